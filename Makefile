@@ -1,0 +1,30 @@
+# The two set-up commands: `make play` runs the game, `make test` runs every test.
+JOBS ?= $(shell nproc)
+BUILD_TEST = build/test
+BUILD_RELEASE = build/release
+
+.PHONY: deps play test bench clean
+
+deps:
+	@bash tools/install-deps.sh
+
+$(BUILD_RELEASE)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DAMB_TESTS=OFF
+
+$(BUILD_TEST)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DAMB_SANITIZE=ON -DAMB_WERROR=ON -DAMB_BENCH=OFF
+
+play: deps $(BUILD_RELEASE)/CMakeCache.txt
+	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target ambulance
+	tools/play.sh $(BUILD_RELEASE)/ambulance
+
+test: deps $(BUILD_TEST)/CMakeCache.txt
+	cmake --build $(BUILD_TEST) -j $(JOBS)
+	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps $(BUILD_RELEASE)/CMakeCache.txt
+	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target benchmarks
+	$(BUILD_RELEASE)/bench/benchmarks
+
+clean:
+	rm -rf build

@@ -1,0 +1,16 @@
+# Debian 12 packages; see tools/install-deps.sh.
+find_package(PkgConfig REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(Threads REQUIRED)
+# Bullet's own CMake config is broken on Debian; its pkg-config file is right.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
+find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+
+add_library(amb_deps INTERFACE)
+target_include_directories(amb_deps SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+target_link_libraries(amb_deps INTERFACE
+  nlohmann_json::nlohmann_json SQLite::SQLite3 CURL::libcurl Threads::Threads
+  PkgConfig::BULLET PkgConfig::AVFORMAT)

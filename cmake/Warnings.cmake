@@ -1,0 +1,8 @@
+# Warnings for our own targets only; third-party headers come in as SYSTEM.
+function(amb_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
+    -Wnon-virtual-dtor -Wno-unused-parameter)
+  if(AMB_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
