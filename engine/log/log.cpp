@@ -1,4 +1,4 @@
-// The few platform entry points that need no engine: the log line router.
+// The log line router: every family of the engine and the game write through it.
 #include "platform/log.h"
 
 #include <cstdio>
