@@ -1,0 +1,87 @@
+// The answer of one GET, filled in by the web service.
+#include "engine/web/http_request.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+namespace engine {
+namespace {
+// Content-Length comes from the server: trust it for reserving only this far.
+constexpr std::int64_t kMaxReserveBytes = std::int64_t{256} * 1024 * 1024;
+constexpr const char* kAborted = "Request aborted";
+}  // namespace
+
+std::shared_ptr<HttpRequest> HttpRequest::failed(std::string error) {
+  auto request = std::make_shared<HttpRequest>();
+  request->error_ = std::move(error);
+  request->done_ = true;
+  return request;
+}
+
+float HttpRequest::progress() const {
+  if (done_) return 1.0f;
+  if (expected_bytes_ <= 0) return 0.0f;
+  const double part = static_cast<double>(body_.size()) / static_cast<double>(expected_bytes_);
+  return static_cast<float>(std::clamp(part, 0.0, 1.0));
+}
+
+std::string_view HttpRequest::text() const {
+  return {reinterpret_cast<const char*>(body_.data()), body_.size()};
+}
+
+void HttpRequest::abort() {
+  if (done_) return;
+  aborted_ = true;
+  done_ = true;
+  error_ = kAborted;
+}
+
+void HttpRequest::begin_answer(std::string_view status_line) {
+  while (!status_line.empty() && (status_line.back() == '\r' || status_line.back() == '\n' ||
+                                  status_line.back() == ' ')) {
+    status_line.remove_suffix(1);
+  }
+  status_line_.assign(status_line);
+  // Only the last answer's body is the result; an earlier one (a redirect's) is dropped.
+  body_.clear();
+  expected_bytes_ = -1;
+}
+
+void HttpRequest::expect_body_bytes(std::int64_t bytes) {
+  expected_bytes_ = bytes;
+  if (bytes <= 0) return;
+  try {
+    body_.reserve(static_cast<std::size_t>(std::min(bytes, kMaxReserveBytes)));
+  } catch (const std::exception&) {
+    // Not fatal: the body still grows as it arrives, and append reports a real shortage.
+  }
+}
+
+bool HttpRequest::append(const char* data, std::size_t size) {
+  try {
+    body_.insert(body_.end(), reinterpret_cast<const std::uint8_t*>(data),
+                 reinterpret_cast<const std::uint8_t*>(data) + size);
+    return true;
+  } catch (const std::exception&) {
+    if (error_.empty()) error_ = "Out of memory for the download";
+    return false;
+  }
+}
+
+void HttpRequest::complete(long status) {
+  if (done_) return;
+  status_ = status;
+  done_ = true;
+  if (status >= 200 && status <= 299) return;
+  error_ = status_line_.empty() ? "HTTP status " + std::to_string(status) : status_line_;
+}
+
+void HttpRequest::fail(long status, std::string_view error) {
+  if (done_) return;
+  status_ = status;
+  done_ = true;
+  if (error_.empty()) error_.assign(error.empty() ? std::string_view("Download failed") : error);
+}
+
+}  // namespace engine
