@@ -1,0 +1,62 @@
+// The persistent SettingsStore backend: one SQLite file in WAL mode, read through an in-memory mirror.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/store/memory_store.h"
+#include "platform/settings_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+/// The store's file name inside the data folder.
+inline constexpr std::string_view kStoreFileName = "settings.db";
+
+class SqliteStore final : public platform::KeyValueStore {
+ public:
+  struct Result {
+    std::unique_ptr<SqliteStore> store;  // null when the store could not be opened at all
+    std::string error;                   // why, when store is null
+    std::filesystem::path moved_aside;   // where an unreadable old file was put, if one was found
+    explicit operator bool() const { return store != nullptr; }
+  };
+
+  /// Opens or creates the store file. A file that cannot be read as our store is moved aside
+  /// (kept, with its -wal/-shm files), a warning is logged, and the store starts empty.
+  /// Other failures (no folder, a lock held elsewhere) come back in error, unlogged, for the caller.
+  static Result open(const std::filesystem::path& file);
+
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  // Reads come from the mirror only; writes go to the mirror and to the file at once.
+  std::optional<int> read_int(std::string_view key) override;
+  void write_int(std::string_view key, int value) override;
+  std::optional<float> read_float(std::string_view key) override;
+  void write_float(std::string_view key, float value) override;
+  std::optional<std::string> read_string(std::string_view key) override;
+  void write_string(std::string_view key, std::string_view value) override;
+
+  const std::filesystem::path& file() const { return file_; }
+  std::size_t size() const { return mirror_.size(); }
+
+ private:
+  SqliteStore(std::filesystem::path file, sqlite3* db, sqlite3_stmt* upsert, MemoryStore&& mirror);
+  // Binds the value with bind(upsert_) and runs the statement; logs the first of a run of failures.
+  template <typename Bind>
+  void persist(std::string_view key, int kind, Bind&& bind);
+
+  std::filesystem::path file_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  MemoryStore mirror_;
+  bool write_failing_ = false;
+};
+
+}  // namespace engine
