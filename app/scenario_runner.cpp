@@ -1,0 +1,495 @@
+// Runs scenario scripts: set-up, steps, expectations, and the JSON-lines trace.
+#include "app/scenario_runner.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/scenario_refs.h"
+#include "engine/core/physics.h"
+#include "engine/files/data_folder.h"
+#include "engine/store/remote_settings.h"
+#include "engine/testing/loopback_server.h"
+#include "platform/audio.h"
+#include "platform/files.h"
+#include "platform/image.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using platform::GameObject;
+
+namespace {
+
+void substitute(json& j, const std::string& from, const std::string& to) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    for (std::size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
+      s.replace(pos, from.size(), to);
+    j = s;
+  } else if (j.is_array() || j.is_object()) {
+    for (auto& e : j) substitute(e, from, to);
+  }
+}
+
+bool near_value(const json& a, const json& b, double tol) {
+  if (a.is_number() && b.is_number()) return std::fabs(a.get<double>() - b.get<double>()) <= tol;
+  if (a.is_array() && b.is_array() && a.size() == b.size()) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!near_value(a[i], b[i], tol)) return false;
+    return true;
+  }
+  return a == b;
+}
+
+fs::path make_temp_dir() {
+  std::string pattern = (fs::temp_directory_path() / "ambulance-scenario-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+}  // namespace
+
+ScenarioRunner::ScenarioRunner(RunnerOptions options) : options_(std::move(options)) {}
+
+ScenarioRunner::~ScenarioRunner() {
+  stop_host();
+  platform::set_store_observer(nullptr);
+  platform::set_log_sink(previous_sink_);
+  if (own_data_dir_ && !data_dir_.empty()) {
+    std::error_code ec;
+    fs::remove_all(data_dir_, ec);
+  }
+}
+
+void ScenarioRunner::trace(const std::string& kind, json fields) {
+  json line = {{"frame", host_ ? host_->engine().clock().frame : 0},
+               {"t", host_ ? std::round(host_->engine().clock().unscaled_time * 1e4) / 1e4 : 0.0},
+               {"kind", kind}};
+  for (auto& [k, v] : fields.items()) line[k] = v;
+  std::cout << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+}
+
+bool ScenarioRunner::fail_step(const std::string& message) {
+  ++errors_;
+  trace("error", {{"message", message}});
+  return false;
+}
+
+void ScenarioRunner::write(std::string_view line) {
+  logs_.emplace_back(line);
+  trace("log", {{"line", std::string(line)}});
+}
+
+void ScenarioRunner::on_write(std::string_view key, const platform::StoreValue& value) {
+  ++store_writes_[std::string(key)];
+  json v = std::visit([](const auto& x) { return json(x); }, value);
+  trace("store", {{"key", std::string(key)}, {"value", v}});
+}
+
+void ScenarioRunner::on_scene_loaded(const std::string& name) { trace("scene", {{"event", "loaded"}, {"name", name}}); }
+void ScenarioRunner::on_scene_activated(const std::string& name) {
+  trace("scene", {{"event", "activated"}, {"name", name}});
+}
+void ScenarioRunner::on_scene_error(const std::string& message) {
+  scene_failed_ = true;
+  trace("error", {{"message", message}});
+}
+
+void ScenarioRunner::before_physics_step() {
+  if (!hold_) return;
+  std::string error;
+  if (!place(hold_->ref, hold_->to, error)) hold_.reset();  // the target is gone
+}
+
+bool ScenarioRunner::load_script(std::string& error) {
+  std::ifstream in(options_.script);
+  if (!in) {
+    error = "cannot read scenario " + options_.script.string();
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    script_ = json::parse(text.str());
+  } catch (const json::parse_error& e) {
+    error = options_.script.string() + ": malformed JSON: " + e.what();
+    return false;
+  }
+  if (!script_.is_object()) {
+    error = options_.script.string() + ": a scenario is a JSON object";
+    return false;
+  }
+  static const char* const kKeys[] = {"name", "store", "device", "ads", "remote", "http", "start", "setup", "steps",
+                                      "assets", "dt"};
+  for (const auto& [key, value] : script_.items()) {
+    bool known = false;
+    for (const char* k : kKeys) known = known || key == k;
+    if (!known) {
+      error = options_.script.string() + ": unknown key \"" + key + "\"";
+      return false;
+    }
+  }
+  if (script_.contains("steps") && !script_["steps"].is_array()) {
+    error = "\"steps\" must be a list";
+    return false;
+  }
+  if (script_.contains("setup") && !script_["setup"].is_array()) {
+    error = "\"setup\" must be a list";
+    return false;
+  }
+  if (script_.contains("assets")) {
+    // A scenario may bring its own scenes (tests of the engine on small fixture scenes).
+    options_.assets_dir = options_.script.parent_path() / script_["assets"].get<std::string>();
+  }
+  if (script_.contains("dt")) default_dt_ = script_["dt"].get<float>();
+  start_scene_ = script_.value("start", std::string(kFirstScene));
+  return true;
+}
+
+int ScenarioRunner::run() {
+  previous_sink_ = platform::set_log_sink(this);
+  platform::set_store_observer(this);
+  std::string error;
+  if (!load_script(error)) {
+    trace("error", {{"message", error}});
+    trace("summary", {{"passed", 0}, {"failed", 0}});
+    return 2;
+  }
+  if (script_.contains("http")) {
+    http_ = std::make_unique<engine::LoopbackServer>();
+    if (!http_->is_running()) {
+      trace("error", {{"message", "loopback server: " + http_->start_error()}});
+      return 2;
+    }
+    substitute(script_, "$HTTP", http_->base_url());
+    if (!apply_http(script_["http"])) return 2;
+  }
+  if (options_.data_dir) {
+    data_dir_ = *options_.data_dir;
+    fs::create_directories(data_dir_);
+  } else {
+    data_dir_ = make_temp_dir();
+    own_data_dir_ = true;
+  }
+  host_config_.assets_dir = options_.assets_dir;
+  host_config_.data_dir = data_dir_;
+  if (script_.contains("device") && !apply_device(script_["device"])) return 2;
+  if (script_.contains("remote") && !apply_remote(script_["remote"])) return 2;
+  if (script_.contains("ads") && !apply_ads(script_["ads"])) return 2;
+
+  if (!start_host()) {
+    trace("summary", {{"passed", passed_}, {"failed", failed_}});
+    return 2;
+  }
+  if (script_.contains("steps")) {
+    for (const json& step : script_["steps"]) run_step(step);
+  }
+  trace("summary", {{"passed", passed_}, {"failed", failed_}});
+  stop_host();
+  if (scene_failed_) return 2;
+  return failed_ > 0 || errors_ > 0 ? 1 : 0;
+}
+
+bool ScenarioRunner::start_host() {
+  host_ = std::make_unique<GameHost>(host_config_);
+  host_->engine().set_observer(this);
+  host_->device().on_toast = [this](const std::string& t) { trace("toast", {{"text", t}}); };
+  host_->device().on_url = [this](const std::string& u) { trace("url", {{"url", u}}); };
+  static bool seeded = false;
+  if (!seeded && script_.contains("store")) {
+    seeded = true;
+    if (!seed_store(script_["store"])) return false;
+  }
+  if (!host_->start(start_scene_)) return false;
+  if (script_.contains("setup")) {
+    for (const json& step : script_["setup"]) run_step(step);
+  }
+  return true;
+}
+
+void ScenarioRunner::stop_host() {
+  if (!host_) return;
+  host_->stop();
+  host_.reset();
+}
+
+bool ScenarioRunner::seed_store(const json& keys) {
+  if (!keys.is_object()) return fail_step("\"store\" must be an object of keys");
+  platform::KeyValueStore& store = host_->store();
+  for (const auto& [key, value] : keys.items()) {
+    if (value.is_number_integer()) {
+      store.write_int(key, value.get<int>());
+    } else if (value.is_number()) {
+      store.write_float(key, value.get<float>());
+    } else if (value.is_string()) {
+      store.write_string(key, value.get<std::string>());
+    } else if (value.is_object() && value.contains("float") && value["float"].is_number()) {
+      store.write_float(key, value["float"].get<float>());
+    } else {
+      return fail_step("store key " + key + ": an int, a float, a string or {\"float\": n}");
+    }
+  }
+  return true;
+}
+
+bool ScenarioRunner::apply_device(const json& device) {
+  if (!device.is_object()) return fail_step("\"device\" must be an object");
+  for (const auto& [key, value] : device.items()) {
+    if (key == "platform") {
+      if (!value.is_string() || !engine::SimDevice::platform_from_name(value.get<std::string>(), host_config_.platform))
+        return fail_step("device.platform is \"android\", \"iphone\" or \"desktop\"");
+      if (host_) host_->device().set_platform(host_config_.platform);
+    } else if (key == "internet") {
+      if (!value.is_boolean()) return fail_step("device.internet is true or false");
+      host_config_.internet = value.get<bool>();
+      if (host_) host_->device().set_internet(host_config_.internet);
+    } else if (key == "seed") {
+      if (!value.is_number_integer()) return fail_step("device.seed is an integer");
+      host_config_.seed = value.get<unsigned>();
+      if (host_) host_->device().seed(host_config_.seed);
+    } else if (key == "clock") {
+      if (!value.is_string()) return fail_step("device.clock is a date-time with offset");
+      host_config_.clock = value.get<std::string>();
+    } else {
+      return fail_step("unknown device key \"" + key + "\"");
+    }
+  }
+  return true;
+}
+
+bool ScenarioRunner::apply_ads(const json& ads) {
+  if (!ads.is_object()) return fail_step("\"ads\" must be an object of networks");
+  for (const auto& [network, config] : ads.items()) {
+    if (network != "NetworkA" && network != "NetworkB" && network != "NetworkC" && network != "NetworkD")
+      return fail_step("unknown ad network \"" + network + "\"");
+    if (!config.is_object()) return fail_step("ads." + network + " must be an object");
+    for (const auto& [key, value] : config.items()) {
+      if (key == "interstitial" && !value.is_boolean()) return fail_step("ads." + network + ".interstitial is a boolean");
+      if (key == "rewarded" && !(value.is_string() && (value == "complete" || value == "skip" || value == "fail" ||
+                                                       value == "none")))
+        return fail_step("ads." + network + ".rewarded is \"complete\", \"skip\", \"fail\" or \"none\"");
+      if (key != "interstitial" && key != "rewarded" && key != "duration_s")
+        return fail_step("unknown key ads." + network + "." + key);
+      ads_config_[network][key] = value;
+    }
+  }
+  host_config_.ads = ads_config_;
+  if (host_ && host_->on_ads_changed) host_->on_ads_changed(ads_config_);
+  return true;
+}
+
+bool ScenarioRunner::apply_remote(const json& remote) {
+  if (!remote.is_object()) return fail_step("\"remote\" must be an object");
+  for (const auto& [key, value] : remote.items()) engine::set_remote_setting(key, value);
+  return true;
+}
+
+bool ScenarioRunner::apply_http(const json& routes) {
+  if (!routes.is_object()) return fail_step("\"http\" must be an object of routes");
+  for (const auto& [path, r] : routes.items()) {
+    if (!r.is_object()) return fail_step("http route " + path + " must be an object");
+    engine::LoopbackRoute route;
+    route.status = r.value("status", 200);
+    route.body = r.value("body", std::string());
+    if (r.contains("file")) route.file = (options_.script.parent_path() / r["file"].get<std::string>()).string();
+    route.delay_s = r.value("delay_s", 0.0);
+    route.content_type = r.value("content_type", std::string());
+    if (r.contains("truncate_at")) route.truncate_at = r["truncate_at"].get<std::size_t>();
+    http_->set_route(path, std::move(route));
+  }
+  return true;
+}
+
+void ScenarioRunner::run_frames(long frames, float dt) {
+  for (long i = 0; i < frames && host_ && !host_->engine().quit_requested(); ++i) host_->frame(dt);
+}
+
+bool ScenarioRunner::place(const std::string& ref, const json& to, std::string& error) {
+  ScenarioRefs refs(host_->engine());
+  GameObject* o = refs.object(ref, error);
+  if (!o) return false;
+  if (to.is_array()) {
+    platform::Vec3 p;
+    platform::NullResolver none;
+    error = platform::Codec<platform::Vec3>::decode(to, p, none);
+    if (!error.empty()) return false;
+    o->transform().set_position(p);
+  } else if (to.is_string()) {
+    GameObject* target = refs.object(to.get<std::string>(), error);
+    if (!target) return false;
+    o->transform().set_position(target->transform().position());
+    o->transform().set_rotation(target->transform().rotation());
+  } else {
+    error = "move \"to\" is a REF or [x, y, z]";
+    return false;
+  }
+  if (auto* body = o->get_component<platform::Rigidbody>(); body && body->is_active_and_enabled())
+    body->set_velocity({});
+  return true;
+}
+
+bool ScenarioRunner::run_step(const json& step) {
+  if (!step.is_object()) return fail_step("a step is an object: " + step.dump());
+  if (!host_) return false;
+  engine::Engine& eng = host_->engine();
+  ScenarioRefs refs(eng);
+  std::string error;
+  const float dt = step.value("dt", default_dt_);
+  if (dt <= 0) return fail_step("dt must be positive");
+
+  if (step.contains("frames")) {
+    run_frames(step["frames"].get<long>(), dt);
+  } else if (step.contains("seconds")) {
+    const double s = step["seconds"].get<double>();
+    run_frames(static_cast<long>(std::ceil(s / dt - 1e-6)), dt);
+  } else if (step.contains("physics_steps")) {
+    const long target = eng.clock().physics_steps + step["physics_steps"].get<long>();
+    // Bounded, since a time scale of 0 stops physics.
+    for (long guard = 0; eng.clock().physics_steps < target && !eng.quit_requested(); ++guard) {
+      if (guard > 1000000) return fail_step("physics_steps: physics is not advancing (time scale 0?)");
+      host_->frame(dt);
+    }
+  } else if (step.contains("until")) {
+    const double within = step.value("within", 10.0);
+    const double deadline = eng.clock().unscaled_time + within;
+    json found;
+    while (!check(step["until"], found, error)) {
+      if (eng.clock().unscaled_time >= deadline - 1e-9 || eng.quit_requested()) {
+        ++failed_;
+        trace("expect", {{"result", "failed"}, {"expect", step["until"]}, {"found", found}, {"error", error},
+                         {"within", within}});
+        return false;
+      }
+      host_->frame(dt);
+    }
+    ++passed_;
+    trace("expect", {{"result", "passed"}, {"expect", step["until"]}});
+  } else if (step.contains("press")) {
+    const std::string ref = step["press"].get<std::string>();
+    GameObject* o = refs.object(ref, error);
+    auto* button = o ? o->get_component<platform::Button>() : nullptr;
+    if (!o || !button) {
+      trace("press", {{"ref", ref}, {"result", "nothing"}, {"why", o ? "no button" : error}});
+      return true;
+    }
+    if (!o->active_in_hierarchy() || !button->enabled() || !button->is_interactable()) {
+      trace("press", {{"ref", ref}, {"result", "nothing"},
+                      {"why", !o->active_in_hierarchy() ? "inactive" : !button->enabled() ? "disabled" : "not interactable"}});
+      return true;
+    }
+    trace("press", {{"ref", ref}, {"result", "pressed"}});
+    platform::set_selected_object(o);
+    button->invoke_press();
+  } else if (step.contains("call")) {
+    const std::string what = step["call"].get<std::string>();
+    auto dot = what.find('.');
+    if (dot == std::string::npos) return fail_step("call is \"Type.Operation\": " + what);
+    platform::Component* c = refs.component(what.substr(0, dot), error);
+    if (!c) return fail_step("call " + what + ": " + error);
+    const platform::OpInfo* op = c->type().op(what.substr(dot + 1));
+    if (!op) return fail_step("call " + what + ": no such operation");
+    std::vector<json> args;
+    if (step.contains("args")) args.assign(step["args"].begin(), step["args"].end());
+    error = op->call(*c, args, &refs);
+    if (!error.empty()) return fail_step("call " + what + ": " + error);
+  } else if (step.contains("set") && step.contains("to")) {
+    const std::string what = step["set"].get<std::string>();
+    platform::Component* c = nullptr;
+    const platform::FieldInfo* f = nullptr;
+    int index = -1;
+    if (!refs.field(what, c, f, index, error)) return fail_step("set " + what + ": " + error);
+    json value = step["to"];
+    if (index >= 0) {
+      json list = f->get(*c);
+      if (!list.is_array() || static_cast<std::size_t>(index) >= list.size())
+        return fail_step("set " + what + ": no element " + std::to_string(index));
+      list[static_cast<std::size_t>(index)] = value;
+      value = list;
+    }
+    error = f->set(*c, value, refs);
+    if (!error.empty()) return fail_step("set " + what + ": " + error);
+  } else if (step.contains("move")) {
+    hold_.reset();
+    const std::string ref = step["move"].get<std::string>();
+    if (!step.contains("to")) return fail_step("move needs \"to\"");
+    if (!place(ref, step["to"], error)) return fail_step("move " + ref + ": " + error);
+    if (step.value("hold", false)) hold_ = Hold{ref, step["to"]};
+  } else if (step.contains("set_active")) {
+    GameObject* o = refs.object(step["set_active"].get<std::string>(), error);
+    if (!o) return fail_step("set_active: " + error);
+    o->set_active(step.value("to", true));
+  } else if (step.contains("store")) {
+    return seed_store(step["store"]);
+  } else if (step.contains("device")) {
+    return apply_device(step["device"]);
+  } else if (step.contains("ads")) {
+    return apply_ads(step["ads"]);
+  } else if (step.contains("remote")) {
+    return apply_remote(step["remote"]);
+  } else if (step.contains("http")) {
+    if (!http_) return fail_step("http routes need an \"http\" section at the top of the scenario");
+    json routes = step["http"];
+    substitute(routes, "$HTTP", http_->base_url());
+    return apply_http(routes);
+  } else if (step.contains("input")) {
+    const json& in = step["input"];
+    if (in.contains("key")) {
+      platform::Key key;
+      if (!platform::Input::key_from_name(in["key"].get<std::string>(), key))
+        return fail_step("unknown key " + in["key"].dump());
+      eng.input().set_key(key, in.value("down", true));
+    }
+    if (in.contains("touches")) {
+      std::vector<platform::Touch> touches;
+      for (const json& t : in["touches"]) touches.push_back({{}, {t.at(0).get<float>(), t.at(1).get<float>()}});
+      eng.input().set_touches(std::move(touches));
+    }
+    if (in.contains("mouse")) {
+      const json& m = in["mouse"];
+      eng.input().set_mouse({m.value("x", 0.0f), m.value("y", 0.0f)}, m.value("wheel", 0.0f), m.value("right", false));
+    }
+  } else if (step.contains("write_file")) {
+    const std::string name = step["write_file"].get<std::string>();
+    if (!platform::write_file_atomic(name, step.value("text", std::string())))
+      return fail_step("write_file " + name + " failed");
+  } else if (step.contains("restart")) {
+    hold_.reset();
+    stop_host();
+    logs_.clear();
+    toasts_seen_ = 0;
+    return start_host();
+  } else if (step.contains("expect")) {
+    return expect(step["expect"]);
+  } else {
+    return fail_step("unknown step " + step.dump());
+  }
+  return true;
+}
+
+bool ScenarioRunner::expect(const json& expectation) {
+  json found;
+  std::string error;
+  bool ok = check(expectation, found, error);
+  if (ok) {
+    ++passed_;
+    trace("expect", {{"result", "passed"}, {"expect", expectation}});
+  } else {
+    ++failed_;
+    json line = {{"result", "failed"}, {"expect", expectation}, {"found", found}};
+    if (!error.empty()) line["error"] = error;
+    trace("expect", line);
+  }
+  return ok;
+}
+
+}  // namespace app

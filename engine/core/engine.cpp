@@ -1,0 +1,104 @@
+// The main loop and the process-wide current engine.
+#include "engine/core/engine.h"
+
+#include <cassert>
+
+#include "engine/core/physics.h"
+#include "engine/core/asset_cache.h"
+#include "engine/core/scene_manager.h"
+#include "engine/tween/tweener.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine& Engine::current() {
+  assert(g_current && "no engine is running");
+  return *g_current;
+}
+
+bool Engine::has_current() { return g_current != nullptr; }
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      world_(scheduler_),
+      physics_(std::make_unique<Physics>()),
+      assets_(std::make_unique<AssetCache>(config_.assets_dir)),
+      scenes_(std::make_unique<SceneManager>(*this)),
+      tweens_(std::make_unique<Tweener>()) {
+  g_current = this;
+}
+
+Engine::~Engine() {
+  shutdown();
+  if (g_current == this) g_current = nullptr;
+}
+
+void Engine::shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  world_.visit([](platform::GameObject& o) {
+    for (const auto& c : o.components())
+      if (c->is_active_and_enabled()) c->on_application_quit();
+    return true;
+  });
+  tweens_->kill_all();
+  world_.clear();
+  scheduler_.clear();
+}
+
+void Engine::send_application_pause(bool paused) {
+  world_.visit([paused](platform::GameObject& o) {
+    for (const auto& c : o.components())
+      if (c->is_active_and_enabled()) c->on_application_pause(paused);
+    return true;
+  });
+}
+
+// One frame, in this order (the only place it is written down):
+//  1. Clock: real delta, game delta = real delta x time scale, times since start.
+//  2. Pumps: web transfers and other services; background scene loads advance.
+//  3. start() of every component enabled since the last frame (after created and enabled).
+//  4. Physics steps of 0.02 s from the accumulated game time, at most 10; each step:
+//     held objects re-placed, fixed_update(), the world steps, then trigger enter / stay /
+//     exit and collision enter are sent to the components on both objects.
+//  5. update().
+//  6. Delayed calls that are due, then routines whose wait is over.
+//  7. Tweens (game or real time).
+//  8. late_update().
+//  9. on_gui() (the GUI pass).
+// 10. End of frame: objects destroyed during the frame go; a scene switch takes place.
+// 11. Input that lasted only this frame is forgotten.
+void Engine::run_frame(float real_dt) {
+  clock_.begin_frame(real_dt);
+  scheduler_.set_clock(clock_.time, clock_.unscaled_time, clock_.frame);
+
+  for (auto& pump : pumps_) pump();
+  scenes_->advance();
+
+  world_.run_starts();
+
+  while (clock_.take_step()) {
+    if (observer_) observer_->before_physics_step();
+    world_.fixed_updates().for_each([](platform::Component& c) { c.fixed_update(); });
+    physics_->step(Clock::kFixedStep);
+  }
+
+  world_.updates().for_each([](platform::Component& c) { c.update(); });
+
+  scheduler_.run_due_calls(clock_.time);
+  scheduler_.resume_routines(clock_.time, clock_.unscaled_time, clock_.frame);
+
+  tweens_->update(clock_.delta, clock_.unscaled_delta);
+
+  world_.late_updates().for_each([](platform::Component& c) { c.late_update(); });
+  world_.guis().for_each([](platform::Component& c) { c.on_gui(); });
+
+  world_.end_of_frame();
+  scenes_->end_of_frame();
+  input_.end_frame();
+}
+
+}  // namespace engine

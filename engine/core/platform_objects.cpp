@@ -1,0 +1,232 @@
+// The platform's object, transform, component and time calls, routed to the current engine.
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/object_access.h"
+#include "engine/core/scene_manager.h"
+#include "platform/input.h"
+#include "platform/object.h"
+#include "platform/reflect.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace platform {
+
+using engine::Engine;
+using A = engine::ObjectAccess;
+
+// ---- Transform ----
+
+void Transform::set_local_position(Vec3 p) { local_position_ = p; }
+void Transform::set_local_rotation(Quat q) { local_rotation_ = q; }
+void Transform::set_local_scale(Vec3 s) { local_scale_ = s; }
+
+Vec3 Transform::position() const {
+  return parent_ ? parent_->transform_point(local_position_) : local_position_;
+}
+
+Vec3 Transform::transform_point(Vec3 local) const {
+  return position() + rotation().rotate(local * lossy_scale());
+}
+
+Quat Transform::rotation() const { return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_; }
+
+Vec3 Transform::lossy_scale() const { return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_; }
+
+void Transform::set_position(Vec3 world) {
+  if (!parent_) {
+    local_position_ = world;
+    return;
+  }
+  Vec3 rel = parent_->rotation().inverse().rotate(world - parent_->position());
+  Vec3 s = parent_->lossy_scale();
+  local_position_ = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0};
+}
+
+void Transform::set_rotation(Quat world) {
+  local_rotation_ = parent_ ? parent_->rotation().inverse() * world : world;
+}
+
+void Transform::set_parent(Transform* parent, bool keep_world) {
+  Vec3 p = position();
+  Quat r = rotation();
+  Engine::current().world().set_parent(*owner_, parent ? &parent->game_object() : nullptr);
+  if (keep_world) {
+    set_position(p);
+    set_rotation(r);
+  }
+}
+
+Transform* Transform::find(std::string_view name) const {
+  for (Transform* c : children_)
+    if (c->game_object().name() == name) return c;
+  return nullptr;
+}
+
+// ---- GameObject ----
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+GameObject::~GameObject() = default;
+
+void GameObject::set_active(bool active) { Engine::current().world().set_active(*this, active); }
+
+Component* GameObject::get_component(std::string_view type_name) const {
+  for (const auto& c : components_)
+    if (!A::destroyed(*c) && c->type().name == type_name) return c.get();
+  return nullptr;
+}
+
+void GameObject::attach(std::unique_ptr<Component> component) {
+  Engine::current().world().add_component(*this, std::move(component));
+}
+
+const std::string& GameObject::scene_name() const {
+  static const std::string none;
+  return scene_ ? static_cast<engine::SceneRecord*>(scene_)->name : none;
+}
+
+GameObject* find_with_tag(std::string_view tag) { return Engine::current().world().find_with_tag(tag); }
+
+void find_all_with_tag(std::string_view tag, std::vector<GameObject*>& out) {
+  Engine::current().world().visit([&](GameObject& o) {
+    if (o.active_in_hierarchy() && o.tag() == tag) out.push_back(&o);
+    return true;
+  });
+}
+
+GameObject& create_object(std::string name) {
+  auto& world = Engine::current().world();
+  engine::SceneRecord* scene = world.active_scene();
+  if (!scene) scene = &world.add_scene("Untitled");
+  if (!world.active_scene()) world.set_active_scene(scene);
+  GameObject& o = world.create(std::move(name), *scene, nullptr);
+  world.activate(o);
+  return o;
+}
+
+GameObject* instantiate(const Prefab& prefab) { return Engine::current().scenes().instantiate(prefab, nullptr, nullptr); }
+
+GameObject* instantiate(const Prefab& prefab, Vec3 position, Quat rotation) {
+  return Engine::current().scenes().instantiate(prefab, &position, &rotation);
+}
+
+void destroy(GameObject* object) {
+  if (object) Engine::current().world().destroy(*object);
+}
+
+void destroy_now(GameObject* object) {
+  if (object) Engine::current().world().destroy_now(*object);
+}
+
+void dont_destroy_on_load(GameObject* object) {
+  if (object) Engine::current().world().dont_destroy_on_load(*object);
+}
+
+std::string object_path(const GameObject& object) {
+  std::string path;
+  for (const Transform* t = &object.transform(); t; t = t->parent()) path.insert(0, "/" + t->game_object().name());
+  return path;
+}
+
+// ---- Component ----
+
+void Component::set_enabled(bool enabled) {
+  if (object_) {
+    Engine::current().world().set_enabled(*this, enabled);
+  } else {
+    enabled_ = enabled;
+  }
+}
+
+void Component::invoke(std::string_view op, float delay) {
+  Engine::current().scheduler().invoke(*this, op, delay, 0, false);
+}
+void Component::invoke_repeating(std::string_view op, float delay, float rate) {
+  Engine::current().scheduler().invoke(*this, op, delay, rate, true);
+}
+void Component::cancel_invoke(std::string_view op) { Engine::current().scheduler().cancel(*this, op); }
+void Component::cancel_invoke() { Engine::current().scheduler().cancel_all(*this); }
+bool Component::is_invoking(std::string_view op) const { return Engine::current().scheduler().is_invoking(*this, op); }
+
+RoutineId Component::start_routine(Routine routine) {
+  // As in the engines players know: a routine cannot start on an inactive object.
+  if (!object_ || !object_->active_in_hierarchy() || destroyed_) return {};
+  return Engine::current().scheduler().start(*this, std::move(routine));
+}
+void Component::stop_routine(RoutineId id) { Engine::current().scheduler().stop(id); }
+void Component::stop_all_routines() { Engine::current().scheduler().stop_all(*this); }
+
+// ---- Registry ----
+
+namespace {
+std::vector<const TypeInfo*>& registry() {
+  static std::vector<const TypeInfo*> types;
+  return types;
+}
+}  // namespace
+
+void TypeRegistry::add(const TypeInfo& type) {
+  auto& types = registry();
+  if (std::find(types.begin(), types.end(), &type) == types.end()) types.push_back(&type);
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) {
+  for (const TypeInfo* t : registry())
+    if (t->name == name) return t;
+  return nullptr;
+}
+
+std::span<const TypeInfo* const> TypeRegistry::all() { return registry(); }
+
+void TypeRegistry::reset_statics() {
+  for (const TypeInfo* t : registry())
+    for (const auto& reset : t->reset_statics) reset();
+}
+
+// ---- Time ----
+
+float Time::time_scale() { return Engine::current().clock().time_scale; }
+void Time::set_time_scale(float scale) { Engine::current().clock().time_scale = std::max(0.0f, scale); }
+float Time::delta_time() { return Engine::current().clock().delta; }
+float Time::unscaled_delta_time() { return Engine::current().clock().unscaled_delta; }
+float Time::time() { return static_cast<float>(Engine::current().clock().time); }
+float Time::unscaled_time() { return static_cast<float>(Engine::current().clock().unscaled_time); }
+float Time::fixed_delta_time() { return engine::Clock::kFixedStep; }
+long Time::frame_count() { return Engine::current().clock().frame; }
+
+// ---- Input ----
+
+bool Input::key(Key k) { return Engine::current().input().held(k); }
+bool Input::key_down(Key k) { return Engine::current().input().pressed(k); }
+bool Input::key_up(Key k) { return Engine::current().input().released(k); }
+std::span<const Touch> Input::touches() { return Engine::current().input().touches(); }
+Vec2 Input::mouse_delta() { return Engine::current().input().mouse_delta(); }
+float Input::mouse_wheel() { return Engine::current().input().wheel(); }
+bool Input::mouse_button(int button) { return Engine::current().input().button(button); }
+
+bool Input::key_from_name(std::string_view name, Key& out) {
+  static constexpr std::pair<std::string_view, Key> kNames[] = {
+      {"Escape", Key::Escape}, {"Back", Key::Back}, {"Space", Key::Space}, {"Return", Key::Return},
+      {"Up", Key::Up},         {"Down", Key::Down}, {"Left", Key::Left},   {"Right", Key::Right},
+      {"W", Key::W},           {"A", Key::A},       {"S", Key::S},         {"D", Key::D},
+  };
+  for (const auto& [n, k] : kNames) {
+    if (n == name) {
+      out = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- Scenes ----
+
+void load_scene(std::string_view name) { Engine::current().scenes().load(name); }
+std::shared_ptr<SceneLoad> load_scene_async(std::string_view name, bool allow_activation) {
+  return Engine::current().scenes().load_async(name, allow_activation);
+}
+void unload_scene_async(std::string_view name) { Engine::current().scenes().unload(name); }
+const std::string& active_scene_name() { return Engine::current().scenes().active_name(); }
+void quit_application() { Engine::current().request_quit(); }
+
+}  // namespace platform

@@ -1,0 +1,212 @@
+// Scene data to objects. Errors name the file, the object path and the field.
+#include "engine/core/scene_builder.h"
+
+#include "engine/core/asset_cache.h"
+#include "engine/core/object_access.h"
+#include "platform/image.h"
+
+namespace engine {
+
+using nlohmann::json;
+using platform::GameObject;
+using A = ObjectAccess;
+
+namespace {
+
+/// Resolves references inside one file: object paths from its roots, assets through the cache.
+class FileResolver final : public platform::RefResolver {
+ public:
+  FileResolver(const std::vector<GameObject*>& roots, AssetCache& assets) : roots_(roots), assets_(assets) {}
+
+  GameObject* object(std::string_view ref, std::string& error) override {
+    if (ref.empty() || ref[0] != '/') {
+      error = "object paths start with '/': \"" + std::string(ref) + "\"";
+      return nullptr;
+    }
+    GameObject* current = nullptr;
+    std::size_t pos = 1;
+    while (pos <= ref.size()) {
+      std::size_t end = ref.find('/', pos);
+      if (end == std::string_view::npos) end = ref.size();
+      std::string_view part = ref.substr(pos, end - pos);
+      GameObject* next = nullptr;
+      if (!current) {
+        for (GameObject* r : roots_)
+          if (r->name() == part) {
+            next = r;
+            break;
+          }
+      } else if (platform::Transform* t = current->transform().find(part)) {
+        next = &t->game_object();
+      }
+      if (!next) {
+        error = "no object at \"" + std::string(ref) + "\"";
+        return nullptr;
+      }
+      current = next;
+      pos = end + 1;
+    }
+    return current;
+  }
+  const platform::Prefab* prefab(std::string_view path, std::string& error) override {
+    return assets_.prefab(path, error);
+  }
+  std::shared_ptr<platform::AudioClip> clip(std::string_view path, std::string& error) override {
+    return assets_.clip(path, error);
+  }
+  std::shared_ptr<const platform::Sprite> sprite(std::string_view path, std::string& error) override {
+    return assets_.sprite(path, error);
+  }
+  std::shared_ptr<platform::Texture> texture(std::string_view path, std::string& error) override {
+    return assets_.texture(path, error);
+  }
+
+ private:
+  const std::vector<GameObject*>& roots_;
+  AssetCache& assets_;
+};
+
+}  // namespace
+
+SceneBuilder::SceneBuilder(World& world, AssetCache& assets, std::string file_name)
+    : world_(world), assets_(assets), file_(std::move(file_name)) {
+}
+
+bool SceneBuilder::fail(const std::string& path, const std::string& what) {
+  if (error_.empty()) error_ = file_ + ": " + (path.empty() ? "" : path + ": ") + what;
+  return false;
+}
+
+void SceneBuilder::build_list(const json& objects, SceneRecord& scene, platform::Transform* parent,
+                              const std::string& path) {
+  if (!objects.is_array()) {
+    fail(path, "\"objects\" and \"children\" are lists of objects");
+    return;
+  }
+  for (const json& o : objects) {
+    if (!error_.empty()) return;
+    build_object(o, scene, parent, path);
+  }
+}
+
+bool SceneBuilder::read_transform(const json& object, GameObject& o, const std::string& path) {
+  platform::NullResolver none;
+  platform::Vec3 p = o.transform().local_position();
+  platform::Quat r = o.transform().local_rotation();
+  platform::Vec3 s = o.transform().local_scale();
+  struct Part {
+    const char* key;
+    std::string (*decode)(const json&, void*, platform::RefResolver&);
+    void* out;
+  } parts[] = {
+      {"position", [](const json& j, void* v, platform::RefResolver& r) {
+         return platform::Codec<platform::Vec3>::decode(j, *static_cast<platform::Vec3*>(v), r);
+       }, &p},
+      {"rotation", [](const json& j, void* v, platform::RefResolver& r) {
+         return platform::Codec<platform::Quat>::decode(j, *static_cast<platform::Quat*>(v), r);
+       }, &r},
+      {"scale", [](const json& j, void* v, platform::RefResolver& r) {
+         return platform::Codec<platform::Vec3>::decode(j, *static_cast<platform::Vec3*>(v), r);
+       }, &s},
+  };
+  for (const Part& part : parts) {
+    if (!object.contains(part.key)) continue;
+    std::string e = part.decode(object[part.key], part.out, none);
+    if (!e.empty()) return fail(path, std::string(part.key) + ": " + e);
+  }
+  A::set_local(o.transform(), p, r, s);
+  return true;
+}
+
+GameObject* SceneBuilder::build_object(const json& object, SceneRecord& scene, platform::Transform* parent,
+                                       const std::string& parent_path) {
+  if (!object.is_object()) return fail(parent_path, "an object entry must be a JSON object"), nullptr;
+  static const char* const kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
+                                      "scale", "components", "children", "prefab"};
+  for (const auto& [key, value] : object.items()) {
+    bool known = false;
+    for (const char* k : kKeys) known = known || key == k;
+    if (!known) return fail(parent_path, "unknown object key \"" + key + "\""), nullptr;
+  }
+
+  // An entry with "prefab" instantiates that template here; its own keys override the root's.
+  const json* data = &object;
+  if (object.contains("prefab")) {
+    if (!object["prefab"].is_string()) return fail(parent_path, "\"prefab\" must be a path"), nullptr;
+    std::string e;
+    const PrefabAsset* prefab = assets_.prefab(object["prefab"].get<std::string>(), e);
+    if (!prefab) return fail(parent_path, e), nullptr;
+    json merged = prefab->root();
+    for (const auto& [key, value] : object.items())
+      if (key != "prefab") merged[key] = value;
+    nested_.push_back(std::move(merged));
+    data = &nested_.back();
+  }
+  const json& d = *data;
+
+  if (!d.contains("name") || !d["name"].is_string()) return fail(parent_path, "every object needs a \"name\""), nullptr;
+  const std::string path = parent_path + "/" + d["name"].get<std::string>();
+  GameObject& o = world_.create(d["name"].get<std::string>(), scene, parent);
+  all_.push_back(&o);
+  if (!parent) roots_.push_back(&o);
+
+  if (d.contains("tag")) {
+    if (!d["tag"].is_string()) return fail(path, "tag: expected a string"), nullptr;
+    o.set_tag(d["tag"].get<std::string>());
+  }
+  if (d.contains("layer")) {
+    if (!d["layer"].is_number_integer()) return fail(path, "layer: expected an integer"), nullptr;
+    o.set_layer(d["layer"].get<int>());
+  }
+  if (d.contains("active")) {
+    if (!d["active"].is_boolean()) return fail(path, "active: expected a boolean"), nullptr;
+    A::active_self(o) = d["active"].get<bool>();
+  }
+  if (!read_transform(d, o, path)) return nullptr;
+
+  if (d.contains("components")) {
+    const json& comps = d["components"];
+    if (!comps.is_array()) return fail(path, "\"components\" must be a list"), nullptr;
+    for (const json& entry : comps) {
+      if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
+        return fail(path, "a component entry needs a \"type\""), nullptr;
+      const std::string type_name = entry["type"].get<std::string>();
+      const platform::TypeInfo* type = platform::TypeRegistry::find(type_name);
+      if (!type || !type->create) return fail(path, "unknown component \"" + type_name + "\""), nullptr;
+      auto component = type->create();
+      if (entry.contains("enabled")) {
+        if (!entry["enabled"].is_boolean()) return fail(path, type_name + ".enabled: expected a boolean"), nullptr;
+        A::enabled(*component) = entry["enabled"].get<bool>();
+      }
+      platform::Component& c = world_.add_component(o, std::move(component));
+      pending_.push_back({&c, &entry, path});
+    }
+  }
+  if (d.contains("children")) build_list(d["children"], scene, &o.transform(), path);
+  return error_.empty() ? &o : nullptr;
+}
+
+bool SceneBuilder::finish() {
+  if (!error_.empty()) return false;
+  FileResolver resolver(roots_, assets_);
+  for (const PendingComponent& p : pending_) {
+    const platform::TypeInfo& type = p.component->type();
+    for (const auto& [key, value] : p.data->items()) {
+      if (key == "type" || key == "enabled") continue;
+      const platform::FieldInfo* field = type.field(key);
+      if (!field) return fail(p.path, type.name + "." + key + ": unknown field");
+      std::string e = field->set(*p.component, value, resolver);
+      if (!e.empty()) return fail(p.path, type.name + "." + key + ": " + e);
+    }
+  }
+  return true;
+}
+
+void SceneBuilder::discard() {
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) world_.destroy_now(**it);
+  roots_.clear();
+  all_.clear();
+  pending_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+// Builds objects from scene and template data, validating every field and reference.
+#pragma once
+
+#include <deque>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "platform/reflect.h"
+
+namespace engine {
+
+class AssetCache;
+
+class SceneBuilder {
+ public:
+  SceneBuilder(World& world, AssetCache& assets, std::string file_name);
+
+  /// Builds the objects of a list (a scene's "objects") as roots of `scene` or children of `parent`.
+  /// Nothing runs yet: `finish` resolves fields, and the caller activates.
+  void build_list(const nlohmann::json& objects, SceneRecord& scene, platform::Transform* parent,
+                  const std::string& path);
+  /// Builds one object tree (a template's root).
+  platform::GameObject* build_object(const nlohmann::json& object, SceneRecord& scene,
+                                     platform::Transform* parent, const std::string& path);
+  /// Sets every field now that all objects exist; false (with error()) on the first bad one.
+  bool finish();
+  /// Destroys what was built (after a failure).
+  void discard();
+
+  const std::string& error() const { return error_; }
+  const std::vector<platform::GameObject*>& roots() const { return roots_; }
+
+ private:
+  struct PendingComponent {
+    platform::Component* component;
+    const nlohmann::json* data;
+    std::string path;
+  };
+  bool fail(const std::string& path, const std::string& what);
+  bool read_transform(const nlohmann::json& object, platform::GameObject& o, const std::string& path);
+
+  World& world_;
+  AssetCache& assets_;
+  std::string file_;
+  std::string error_;
+  std::vector<platform::GameObject*> roots_;
+  std::vector<platform::GameObject*> all_;
+  std::vector<PendingComponent> pending_;
+  // Templates nested in this file keep their data alive here while fields resolve.
+  std::deque<nlohmann::json> nested_;
+};
+
+}  // namespace engine

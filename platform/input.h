@@ -1,0 +1,34 @@
+// Input: keys (with the device back key), touches and the mouse, polled each frame.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "platform/math.h"
+
+namespace platform {
+
+enum class Key { Escape, Back, Space, Return, Up, Down, Left, Right, W, A, S, D, Count };
+
+struct Touch {
+  Vec2 position;
+  Vec2 delta;
+};
+
+class Input {
+ public:
+  /// Held down now.
+  static bool key(Key k);
+  /// Went down in this frame.
+  static bool key_down(Key k);
+  /// Went up in this frame.
+  static bool key_up(Key k);
+  static std::span<const Touch> touches();
+  static Vec2 mouse_delta();
+  static float mouse_wheel();
+  static bool mouse_button(int button);
+  /// A key by its name ("Escape", "Back", "Space", ...).
+  static bool key_from_name(std::string_view name, Key& out);
+};
+
+}  // namespace platform

@@ -1,0 +1,220 @@
+// Component registration: each type lists its fields and operations by name, once.
+// The scene loader, the scenario runner, button bindings and delayed calls all read it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/component.h"
+
+namespace platform {
+
+using Json = nlohmann::json;
+
+struct Sprite;
+class Texture;
+
+/// Turns references in scene data into objects and assets; the engine implements it.
+class RefResolver {
+ public:
+  virtual ~RefResolver() = default;
+  /// An object by path ("/Canvas/Timer"); nullptr with error set when there is none.
+  virtual GameObject* object(std::string_view ref, std::string& error) = 0;
+  virtual const Prefab* prefab(std::string_view path, std::string& error) = 0;
+  virtual std::shared_ptr<AudioClip> clip(std::string_view path, std::string& error) = 0;
+  virtual std::shared_ptr<const Sprite> sprite(std::string_view path, std::string& error) = 0;
+  virtual std::shared_ptr<Texture> texture(std::string_view path, std::string& error) = 0;
+};
+
+/// Reads and writes a field type from and to scene data. Specialised per type below.
+template <class T, class Enable = void>
+struct Codec;
+
+struct FieldInfo {
+  std::string name;
+  /// Sets the field from data; returns an error text, empty on success.
+  std::function<std::string(Component&, const Json&, RefResolver&)> set;
+  std::function<Json(const Component&)> get;
+  /// For reference fields: the object referred to (index for list elements, -1 for the field).
+  std::function<GameObject*(const Component&, int index)> target;
+};
+
+struct OpInfo {
+  std::string name;
+  int arity = 0;
+  /// Calls the operation with arguments from data; returns an error text, empty on success.
+  std::function<std::string(Component&, std::span<const Json>, RefResolver*)> call;
+};
+
+/// Which lifecycle hooks a type overrides, so the engine only calls those.
+enum Hook : std::uint32_t {
+  kHookUpdate = 1u << 0,
+  kHookFixedUpdate = 1u << 1,
+  kHookLateUpdate = 1u << 2,
+  kHookGui = 1u << 3,
+};
+
+struct TypeInfo {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  std::vector<OpInfo> ops;
+  std::vector<std::function<void()>> reset_statics;
+  std::uint32_t hooks = 0;
+
+  const FieldInfo* field(std::string_view n) const {
+    for (const auto& f : fields)
+      if (f.name == n) return &f;
+    return nullptr;
+  }
+  const OpInfo* op(std::string_view n) const {
+    for (const auto& o : ops)
+      if (o.name == n) return &o;
+    return nullptr;
+  }
+  int op_index(std::string_view n) const {
+    for (std::size_t i = 0; i < ops.size(); ++i)
+      if (ops[i].name == n) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+/// Every registered component type.
+class TypeRegistry {
+ public:
+  static void add(const TypeInfo& type);
+  /// The type registered under that name, or nullptr.
+  static const TypeInfo* find(std::string_view name);
+  static std::span<const TypeInfo* const> all();
+  /// Clears every registered static (instance slots, run-once flags), as at a fresh start of the app.
+  static void reset_statics();
+};
+
+namespace detail {
+template <class T, class H>
+constexpr bool overrides(H T::*, H Component::*) {
+  return true;
+}
+template <class H>
+constexpr bool overrides(H Component::*, H Component::*) {
+  return false;
+}
+}  // namespace detail
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  /// Registers a field under its scene-data name.
+  template <class M, class B>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& field(std::string name, M B::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.set = [member](Component& c, const Json& j, RefResolver& r) {
+      return Codec<M>::decode(j, static_cast<T&>(c).*member, r);
+    };
+    f.get = [member](const Component& c) { return Codec<M>::encode(static_cast<const T&>(c).*member); };
+    if constexpr (requires(const M& m) { Codec<M>::target(m, 0); }) {
+      f.target = [member](const Component& c, int index) {
+        return Codec<M>::target(static_cast<const T&>(c).*member, index);
+      };
+    }
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  /// Registers an operation (a member function taking values that scene data can hold).
+  template <class R, class... A>
+  TypeBuilder& op(std::string name, R (T::*fn)(A...)) {
+    OpInfo o;
+    o.name = std::move(name);
+    o.arity = sizeof...(A);
+    o.call = [fn](Component& c, std::span<const Json> args, RefResolver* r) -> std::string {
+      if (args.size() != sizeof...(A)) {
+        return "expects " + std::to_string(sizeof...(A)) + " argument(s), got " + std::to_string(args.size());
+      }
+      return call_with(static_cast<T&>(c), fn, args, r, std::index_sequence_for<A...>{});
+    };
+    info_.ops.push_back(std::move(o));
+    return *this;
+  }
+
+  /// Registers a static to reset when the app starts again (instance slots, run-once flags).
+  template <class S>
+  TypeBuilder& static_field(S* slot) {
+    info_.reset_statics.push_back([slot] { *slot = S{}; });
+    return *this;
+  }
+
+ private:
+  template <class R, class... A, std::size_t... I>
+  static std::string call_with(T& self, R (T::*fn)(A...), std::span<const Json> args, RefResolver* r,
+                               std::index_sequence<I...>);
+
+  TypeInfo& info_;
+};
+
+/// Builds the TypeInfo of T from its bind function; used by AMB_REGISTER_COMPONENT.
+template <class T>
+TypeInfo make_type_info(const char* name, void (*bind)(TypeBuilder<T>&)) {
+  TypeInfo info;
+  info.name = name;
+  if constexpr (!std::is_abstract_v<T>) {
+    info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+  }
+  if (detail::overrides(&T::update, &Component::update)) info.hooks |= kHookUpdate;
+  if (detail::overrides(&T::fixed_update, &Component::fixed_update)) info.hooks |= kHookFixedUpdate;
+  if (detail::overrides(&T::late_update, &Component::late_update)) info.hooks |= kHookLateUpdate;
+  if (detail::overrides(&T::on_gui, &Component::on_gui)) info.hooks |= kHookGui;
+  TypeBuilder<T> builder(info);
+  bind(builder);
+  return info;
+}
+
+}  // namespace platform
+
+/// In a component's class body: declares its registered type.
+#define AMB_COMPONENT(T)                                                      \
+ public:                                                                      \
+  static const ::platform::TypeInfo& static_type();                           \
+  const ::platform::TypeInfo& type() const override { return static_type(); } \
+                                                                              \
+ private:
+
+/// In the component's .cpp: the one place that lists its fields and operations.
+/// Usage: AMB_REGISTER_COMPONENT(LevelHandler) { b.field("Levels", &LevelHandler::Levels); }
+#define AMB_REGISTER_COMPONENT(T)                                                           \
+  static void amb_bind_##T(::platform::TypeBuilder<T>& b);                                  \
+  const ::platform::TypeInfo& T::static_type() {                                            \
+    static const ::platform::TypeInfo info = ::platform::make_type_info<T>(#T, &amb_bind_##T); \
+    return info;                                                                            \
+  }                                                                                         \
+  [[maybe_unused]] static const bool amb_registered_##T =                                   \
+      (::platform::TypeRegistry::add(T::static_type()), true);                              \
+  static void amb_bind_##T([[maybe_unused]] ::platform::TypeBuilder<T>& b)
+
+#include "platform/codecs.h"
+
+template <class T>
+template <class R, class... A, std::size_t... I>
+std::string platform::TypeBuilder<T>::call_with(T& self, R (T::*fn)(A...), std::span<const Json> args,
+                                                RefResolver* r, std::index_sequence<I...>) {
+  std::tuple<std::decay_t<A>...> values;
+  std::string error;
+  NullResolver null_resolver;
+  RefResolver& resolver = r ? *r : null_resolver;
+  ((error.empty() ? (error = Codec<std::decay_t<A>>::decode(args[I], std::get<I>(values), resolver), 0) : 0), ...);
+  if (!error.empty()) return error;
+  (self.*fn)(std::get<I>(values)...);
+  return {};
+}

@@ -1,0 +1,151 @@
+// User-interface widgets: one model for headless runs and the windowed game.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/reflect.h"
+
+namespace platform {
+
+struct Sprite;
+class Texture;
+
+/// A press listener set in scene data: call `op` of the `component` on `target`.
+struct ButtonBinding {
+  GameObject* target = nullptr;
+  std::string component;
+  std::string op;
+  std::optional<Json> arg;
+};
+
+/// Anchored rectangle of a widget.
+class RectTransform : public Component {
+  AMB_COMPONENT(RectTransform)
+ public:
+  Vec2 anchored_position;
+  Vec2 size_delta{100, 100};
+  Vec2 anchor_min{0.5f, 0.5f};
+  Vec2 anchor_max{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+};
+
+/// Something drawn with a colour.
+class Graphic : public Component {
+ public:
+  Color color;
+  bool raycast_target = true;
+};
+
+class Text : public Graphic {
+  AMB_COMPONENT(Text)
+ public:
+  std::string text;
+  int font_size = 14;
+};
+
+class Image : public Graphic {
+  AMB_COMPONENT(Image)
+ public:
+  enum class Kind { Simple, Sliced, Tiled, Filled };
+  std::shared_ptr<const Sprite> sprite;
+  Kind kind = Kind::Simple;
+  float fill_amount = 1.0f;
+};
+
+class RawImage : public Graphic {
+  AMB_COMPONENT(RawImage)
+ public:
+  std::shared_ptr<Texture> texture;
+};
+
+/// A group that fades and locks every widget below it.
+class CanvasGroup : public Component {
+  AMB_COMPONENT(CanvasGroup)
+ public:
+  float alpha = 1.0f;
+  bool interactable = true;
+  bool blocks_raycasts = true;
+};
+
+/// A control the player can use; locked by its own flag or by a group above it.
+class Selectable : public Component {
+ public:
+  bool interactable = true;
+  /// Usable: active, enabled, interactable, and no group above it locks it.
+  bool is_interactable() const;
+};
+
+class Button : public Selectable {
+  AMB_COMPONENT(Button)
+ public:
+  std::vector<ButtonBinding> onClick;
+  /// Adds a press listener from code (after the scene-data ones).
+  void add_listener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+  void remove_all_listeners() { listeners_.clear(); }
+  /// Runs the press listeners, as a click does once the control is selected.
+  void invoke_press();
+
+ private:
+  std::vector<std::function<void()>> listeners_;
+};
+
+class Slider : public Selectable {
+  AMB_COMPONENT(Slider)
+ public:
+  float min_value = 0;
+  float max_value = 1;
+  bool whole_numbers = false;
+  /// Called with the new value when it changes (op takes one float argument).
+  std::vector<ButtonBinding> onValueChanged;
+  float value = 0;
+  /// Sets the value, clamped (and rounded with whole_numbers), and tells the listeners when it changed.
+  void set_value(float v);
+};
+
+class Toggle : public Selectable {
+  AMB_COMPONENT(Toggle)
+ public:
+  std::vector<ButtonBinding> onValueChanged;
+  bool is_on = true;
+  /// Switches the toggle and tells the listeners when it changed.
+  void set_is_on(bool on);
+};
+
+class Scrollbar : public Selectable {
+  AMB_COMPONENT(Scrollbar)
+ public:
+  float value = 0;
+  float size = 0.2f;
+};
+
+/// The control selected last (by a press), or nullptr.
+GameObject* selected_object();
+void set_selected_object(GameObject* object);
+
+/// Runs scene-data listeners; an argument from the listener overrides `value`.
+void run_bindings(const std::vector<ButtonBinding>& bindings, const Json* value);
+
+template <>
+struct Codec<ButtonBinding> {
+  static std::string decode(const Json& j, ButtonBinding& v, RefResolver& r);
+  static Json encode(const ButtonBinding& v);
+  static GameObject* target(const ButtonBinding& v, int) { return v.target; }
+};
+
+template <>
+struct Codec<std::shared_ptr<const Sprite>> {
+  static std::string decode(const Json& j, std::shared_ptr<const Sprite>& v, RefResolver& r);
+  static Json encode(const std::shared_ptr<const Sprite>& v);
+};
+
+template <>
+struct Codec<std::shared_ptr<Texture>> {
+  static std::string decode(const Json& j, std::shared_ptr<Texture>& v, RefResolver& r);
+  static Json encode(const std::shared_ptr<Texture>& v);
+};
+
+}  // namespace platform
