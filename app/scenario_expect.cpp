@@ -279,6 +279,15 @@ bool ScenarioRunner::check(const json& e, json& found, std::string& error) {
     found = n;
     return found == want;
   }
+  if (e.contains("log_sequence")) {
+    // Those lines, in that order, with anything between them.
+    std::size_t next = 0;
+    const json& lines = e["log_sequence"];
+    for (const auto& l : logs_)
+      if (next < lines.size() && l == lines[next].get<std::string>()) ++next;
+    found = next < lines.size() ? lines[next] : json(nullptr);
+    return next == lines.size();
+  }
   if (e.contains("log_starts")) {
     const std::string prefix = e["log_starts"].get<std::string>();
     for (const auto& l : logs_)

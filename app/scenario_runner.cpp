@@ -72,8 +72,8 @@ ScenarioRunner::~ScenarioRunner() {
 }
 
 void ScenarioRunner::trace(const std::string& kind, json fields) {
-  json line = {{"frame", host_ ? host_->engine().clock().frame : 0},
-               {"t", host_ ? std::round(host_->engine().clock().unscaled_time * 1e4) / 1e4 : 0.0},
+  json line = {{"frame", host_ ? host_->engine().clock().frame : last_frame_},
+               {"t", std::round((host_ ? host_->engine().clock().unscaled_time : last_time_) * 1e4) / 1e4},
                {"kind", kind}};
   for (auto& [k, v] : fields.items()) line[k] = v;
   std::cout << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
@@ -194,8 +194,11 @@ int ScenarioRunner::run() {
   if (script_.contains("steps")) {
     for (const json& step : script_["steps"]) run_step(step);
   }
-  trace("summary", {{"passed", passed_}, {"failed", failed_}});
+  // The quit event's lines come before the summary, which is always the last line.
+  last_frame_ = host_->engine().clock().frame;
+  last_time_ = host_->engine().clock().unscaled_time;
   stop_host();
+  trace("summary", {{"passed", passed_}, {"failed", failed_}});
   if (scene_failed_) return 2;
   return failed_ > 0 || errors_ > 0 ? 1 : 0;
 }
@@ -468,6 +471,8 @@ bool ScenarioRunner::run_step(const json& step) {
     logs_.clear();
     toasts_seen_ = 0;
     return start_host();
+  } else if (step.contains("time_scale")) {
+    eng.clock().time_scale = std::max(0.0f, step["time_scale"].get<float>());
   } else if (step.contains("expect")) {
     return expect(step["expect"]);
   } else {

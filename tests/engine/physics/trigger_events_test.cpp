@@ -1,6 +1,8 @@
 // Trigger events: which pairs report, the enter / stay / exit rhythm, resting bodies, and event order.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "physics_test_support.h"
 
 namespace engine {
@@ -81,21 +83,52 @@ TEST_F(TriggerEvents, enter_and_stay_in_first_step_then_stay_then_exit) {
   EXPECT_EQ(step(), none);
 }
 
-TEST_F(TriggerEvents, falling_body_enters_in_the_step_it_first_overlaps) {
-  // A thin zone on the body's path: the enter must come in the step whose final
-  // pose overlaps, not one step later.
-  const ColliderId zone = add({0, 2, 0}, BodyKind::Static, true, {2, 0.05f, 2});
-  const ColliderId body = add({0, 4, 0}, BodyKind::Dynamic);
-  for (int i = 0; i < 200; ++i) {
-    world_.step(kStep);
-    const float bottom = position(body).y - 0.5f;
-    const float top = position(body).y + 0.5f;
-    const bool overlaps = bottom <= 2.05f && top >= 1.95f;
-    bool stay = false;
-    for (const ContactEvent& e : world_.events()) stay |= e.kind == Kind::TriggerStay && e.a == zone;
-    ASSERT_EQ(stay, overlaps) << "step " << i << " body at " << position(body).y;
+// A thin zone on the body's path: a stay must come in exactly the steps whose final
+// poses overlap, the enter not one step later.
+struct PathCase {
+  const char* name;
+  platform::Vec3 zone_position;
+  platform::Vec3 zone_half;
+  bool push;  // a heavy box knocks the body, at rest until then, into the zone
+};
+
+class TriggerTiming : public PhysicsFixture, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(TriggerTiming, stays_exactly_in_the_steps_that_end_overlapping) {
+  const PathCase& c = GetParam();
+  const ColliderId zone = add(c.zone_position, BodyKind::Static, true, c.zone_half);
+  ColliderId body = kNoCollider;
+  if (c.push) {
+    world_.set_gravity({0, 0, 0});
+    body = add({0, 0, 0}, BodyKind::Dynamic);
+    BoxDef hammer;
+    hammer.kind = BodyKind::Dynamic;
+    hammer.mass = 100;
+    hammer.position = {-1.05f, 0, 0};
+    world_.set_linear_velocity(world_.add_box(hammer), {20, 0, 0});
+  } else {
+    body = add({0, 4, 0}, BodyKind::Dynamic);
   }
+  int overlapping_steps = 0;
+  for (int i = 0; i < 100; ++i) {
+    world_.step(kStep);
+    const platform::Vec3 gap = position(body) - c.zone_position;
+    const bool overlaps = std::fabs(gap.x) <= 0.5f + c.zone_half.x && std::fabs(gap.y) <= 0.5f + c.zone_half.y &&
+                          std::fabs(gap.z) <= 0.5f + c.zone_half.z;
+    overlapping_steps += overlaps;
+    bool stay = false;
+    for (const ContactEvent& e : world_.events()) stay |= e.kind == Kind::TriggerStay && e.a == zone && e.b == body;
+    ASSERT_EQ(stay, overlaps) << "step " << i << " body at x " << position(body).x << " y " << position(body).y;
+  }
+  EXPECT_GT(overlapping_steps, 0) << "the body never reached the zone";
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, TriggerTiming,
+                         ::testing::Values(PathCase{"falling", {0, 2, 0}, {2, 0.05f, 2}, false},
+                                           PathCase{"pushed", {0.75f, 0, 0}, {0.05f, 2, 2}, true}),
+                         [](const ::testing::TestParamInfo<PathCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST_F(TriggerEvents, stay_continues_while_body_sleeps_inside) {
   add_ground();
