@@ -329,10 +329,10 @@ void LoopbackServer::serve(int fd) {
     return;
   }
   const std::string_view target = line.substr(first_space + 1, second_space - first_space - 1);
-  answer(fd, target.substr(0, target.find('?')));
+  answer(fd, target.substr(0, target.find('?')), line.substr(0, first_space) == "HEAD");
 }
 
-void LoopbackServer::answer(int fd, std::string_view path) {
+void LoopbackServer::answer(int fd, std::string_view path, bool head_only) {
   std::optional<LoopbackRoute> route;
   {
     std::lock_guard lock(mutex_);
@@ -386,7 +386,7 @@ void LoopbackServer::answer(int fd, std::string_view path) {
 
   const std::string head = head_of(status, content_type, length, location);
   bool sent = send_all(fd, head.data(), head.size(), stop_read_fd_);
-  if (sent) {
+  if (sent && !head_only) {
     sent = file_fd >= 0 ? send_file(fd, file_fd, to_send, stop_read_fd_)
                         : send_all(fd, body.data(), to_send, stop_read_fd_);
   }

@@ -69,7 +69,7 @@ class LoopbackServer {
 
   void accept_loop();
   void serve(int fd);
-  void answer(int fd, std::string_view path);
+  void answer(int fd, std::string_view path, bool head_only);
   void reap_finished_connections();
 
   int listen_fd_ = -1;

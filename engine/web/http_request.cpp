@@ -2,7 +2,6 @@
 #include "engine/web/http_request.h"
 
 #include <algorithm>
-#include <exception>
 #include <string>
 
 namespace engine {
@@ -27,7 +26,8 @@ float HttpRequest::progress() const {
 }
 
 std::string_view HttpRequest::text() const {
-  return {reinterpret_cast<const char*>(body_.data()), body_.size()};
+  const auto bytes = body_.bytes();
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 void HttpRequest::abort() {
@@ -51,22 +51,14 @@ void HttpRequest::begin_answer(std::string_view status_line) {
 void HttpRequest::expect_body_bytes(std::int64_t bytes) {
   expected_bytes_ = bytes;
   if (bytes <= 0) return;
-  try {
-    body_.reserve(static_cast<std::size_t>(std::min(bytes, kMaxReserveBytes)));
-  } catch (const std::exception&) {
-    // Not fatal: the body still grows as it arrives, and append reports a real shortage.
-  }
+  // Failing is not fatal: the body still grows as it arrives, and append reports a real shortage.
+  body_.reserve(static_cast<std::size_t>(std::min(bytes, kMaxReserveBytes)));
 }
 
 bool HttpRequest::append(const char* data, std::size_t size) {
-  try {
-    body_.insert(body_.end(), reinterpret_cast<const std::uint8_t*>(data),
-                 reinterpret_cast<const std::uint8_t*>(data) + size);
-    return true;
-  } catch (const std::exception&) {
-    if (error_.empty()) error_ = "Out of memory for the download";
-    return false;
-  }
+  if (body_.append(data, size)) return true;
+  if (error_.empty()) error_ = "Out of memory for the download";
+  return false;
 }
 
 void HttpRequest::complete(long status) {

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "engine/web/download_buffer.h"
 #include "platform/web.h"
 
 namespace engine {
@@ -24,7 +24,7 @@ class HttpRequest final : public platform::WebRequest {
   const std::string& error() const override { return error_; }
   long status() const override { return status_; }
   std::string_view text() const override;
-  std::span<const std::uint8_t> bytes() const override { return body_; }
+  std::span<const std::uint8_t> bytes() const override { return body_.bytes(); }
   void abort() override;
 
   // The web service fills the request in as the answer arrives, all on the main thread.
@@ -43,7 +43,7 @@ class HttpRequest final : public platform::WebRequest {
   void fail(long status, std::string_view error);
 
  private:
-  std::vector<std::uint8_t> body_;
+  DownloadBuffer body_;
   std::string error_;
   std::string status_line_;
   std::int64_t expected_bytes_ = -1;
