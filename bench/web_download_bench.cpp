@@ -88,7 +88,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 // the game loop would with no frame pacing, then with the curl tool. The iteration time is the
 // engine's; the counters compare the two. Goal: engine_vs_curl of at least 0.9.
 void BM_web_download_100mb_engine_vs_curl(benchmark::State& state) {
-  BigFile file;
+  static const BigFile file;  // written once for all repetitions, removed at exit
   engine::LoopbackServer server;
   if (file.path().empty() || !server.is_running()) {
     state.SkipWithError("no file or no loopback server");
@@ -97,6 +97,16 @@ void BM_web_download_100mb_engine_vs_curl(benchmark::State& state) {
   server.set_route("/big.bin", engine::LoopbackRoute::file_bytes(file.path()));
   const std::string url = server.url("/big.bin");
   engine::WebService web;
+  // One untimed run of each first: the first transfer of a process pays for warming the
+  // kernel's page and socket caches, which says nothing about either downloader.
+  {
+    auto warm = web.get(url);
+    while (!warm->is_done()) web.pump();
+    if (!warm->succeeded() || !run_curl_tool(url).ok) {
+      state.SkipWithError("warm-up download failed (is the curl tool installed?)");
+      return;
+    }
+  }
 
   double engine_s = 0.0;
   double curl_s = 0.0;           // from spawning the tool until it exits
@@ -140,6 +150,8 @@ void BM_web_download_100mb_engine_vs_curl(benchmark::State& state) {
 BENCHMARK(BM_web_download_100mb_engine_vs_curl)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
