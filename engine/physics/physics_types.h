@@ -21,6 +21,7 @@ struct BoxDef {
   platform::Vec3 scale{1, 1, 1};  // the owner's world scale (applied to half_extents and center)
   BodyKind kind = BodyKind::Static;
   float mass = 1.0f;  // dynamic only
+  bool use_gravity = true;  // dynamic only
   bool is_trigger = false;
   bool enabled = true;
   void* user = nullptr;  // handed back in events (the engine puts its collider component here)

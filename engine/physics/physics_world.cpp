@@ -194,6 +194,10 @@ ColliderId PhysicsWorld::add_box(const BoxDef& def) {
   c.body->setUserPointer(this);
   c.body->setUserIndex(static_cast<int>(slot));
   c.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
+  if (!def.use_gravity) {
+    c.body->setFlags(c.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    c.body->setGravity(btVector3(0, 0, 0));
+  }
   if (def.enabled) attach(c);
   return c.id;
 }
@@ -349,6 +353,20 @@ void PhysicsWorld::set_gravity(platform::Vec3 gravity) {
   btAlignedObjectArray<btRigidBody*>& bodies = world_->getNonStaticRigidBodies();
   for (int i = 0; i < bodies.size(); ++i) bodies[i]->activate(true);
   world_->setGravity(to_bt(gravity));
+}
+
+void PhysicsWorld::set_use_gravity(ColliderId id, bool use_gravity) {
+  Collider* c = find(id);
+  if (!c) return;
+  btRigidBody& body = *c->body;
+  if (use_gravity) {
+    body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(world_->getGravity());
+  } else {
+    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(btVector3(0, 0, 0));
+  }
+  if (c->enabled && c->kind == BodyKind::Dynamic) body.activate(true);
 }
 
 void PhysicsWorld::note_moved(Collider& c) {

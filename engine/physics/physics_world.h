@@ -48,6 +48,8 @@ class PhysicsWorld {
   void set_linear_velocity(ColliderId id, platform::Vec3 velocity);
   platform::Vec3 linear_velocity(ColliderId id) const;
   void set_gravity(platform::Vec3 gravity);
+  // Whether the world's gravity pulls this body (it still falls when switched on).
+  void set_use_gravity(ColliderId id, bool use_gravity);
 
   // Advances one fixed step of dt seconds, then computes this step's events.
   void step(float dt);

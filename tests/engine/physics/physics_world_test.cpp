@@ -146,6 +146,25 @@ TEST_F(Bodies, sleeping_bodies_follow_a_gravity_change) {
   EXPECT_GT(position(box).y, 1.0f);
 }
 
+TEST_F(Bodies, body_without_gravity_floats_until_gravity_is_switched_on) {
+  BoxDef def;
+  def.kind = BodyKind::Dynamic;
+  def.position = {0, 5, 0};
+  def.use_gravity = false;
+  const ColliderId body = world_.add_box(def);
+  world_.set_gravity({0, -20, 0});
+  steps(25);
+  EXPECT_EQ(position(body).y, 5.0f);
+  // Off and on again through kinematic keeps the choice.
+  world_.set_kinematic(body, true);
+  world_.set_kinematic(body, false);
+  steps(25);
+  EXPECT_EQ(position(body).y, 5.0f);
+  world_.set_use_gravity(body, true);
+  steps(25);
+  EXPECT_LT(position(body).y, 3.0f);
+}
+
 TEST_F(Bodies, pose_is_the_owners_while_the_box_sits_at_its_scaled_offset) {
   BoxDef def;
   def.center = {1, 0, 0};
