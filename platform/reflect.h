@@ -207,12 +207,12 @@ TypeInfo make_type_info(const char* name, void (*bind)(TypeBuilder<T>&)) {
 
 template <class T>
 template <class R, class... A, std::size_t... I>
-std::string platform::TypeBuilder<T>::call_with(T& self, R (T::*fn)(A...), std::span<const Json> args,
-                                                RefResolver* r, std::index_sequence<I...>) {
+std::string platform::TypeBuilder<T>::call_with(T& self, R (T::*fn)(A...), [[maybe_unused]] std::span<const Json> args,
+                                                [[maybe_unused]] RefResolver* r, std::index_sequence<I...>) {
   std::tuple<std::decay_t<A>...> values;
   std::string error;
   NullResolver null_resolver;
-  RefResolver& resolver = r ? *r : null_resolver;
+  [[maybe_unused]] RefResolver& resolver = r ? *r : null_resolver;
   ((error.empty() ? (error = Codec<std::decay_t<A>>::decode(args[I], std::get<I>(values), resolver), 0) : 0), ...);
   if (!error.empty()) return error;
   (self.*fn)(std::get<I>(values)...);

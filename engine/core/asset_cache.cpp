@@ -40,16 +40,12 @@ std::optional<nlohmann::json> AssetCache::read_json(std::string_view path, std::
   std::ifstream in(*file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
-  if (parsed.is_discarded()) {
-    // Parse again with exceptions off but a position: nlohmann reports it through the sax error.
-    std::string where;
-    try {
-      (void)nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-      where = e.what();
-    }
-    error = std::string(path) + ": malformed JSON: " + where;
+  // Scene data is outside input: a parse error is a message with its position, never a throw out of here.
+  nlohmann::json parsed;
+  try {
+    parsed = nlohmann::json::parse(text.str());
+  } catch (const nlohmann::json::parse_error& e) {
+    error = std::string(path) + ": malformed JSON: " + e.what();
     return std::nullopt;
   }
   return parsed;

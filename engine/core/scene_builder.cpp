@@ -99,14 +99,14 @@ bool SceneBuilder::read_transform(const json& object, GameObject& o, const std::
     std::string (*decode)(const json&, void*, platform::RefResolver&);
     void* out;
   } parts[] = {
-      {"position", [](const json& j, void* v, platform::RefResolver& r) {
-         return platform::Codec<platform::Vec3>::decode(j, *static_cast<platform::Vec3*>(v), r);
+      {"position", [](const json& j, void* v, platform::RefResolver& res) {
+         return platform::Codec<platform::Vec3>::decode(j, *static_cast<platform::Vec3*>(v), res);
        }, &p},
-      {"rotation", [](const json& j, void* v, platform::RefResolver& r) {
-         return platform::Codec<platform::Quat>::decode(j, *static_cast<platform::Quat*>(v), r);
+      {"rotation", [](const json& j, void* v, platform::RefResolver& res) {
+         return platform::Codec<platform::Quat>::decode(j, *static_cast<platform::Quat*>(v), res);
        }, &r},
-      {"scale", [](const json& j, void* v, platform::RefResolver& r) {
-         return platform::Codec<platform::Vec3>::decode(j, *static_cast<platform::Vec3*>(v), r);
+      {"scale", [](const json& j, void* v, platform::RefResolver& res) {
+         return platform::Codec<platform::Vec3>::decode(j, *static_cast<platform::Vec3*>(v), res);
        }, &s},
   };
   for (const Part& part : parts) {
