@@ -1,0 +1,177 @@
+// Scene files: what loads, and how bad files are refused.
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_manager.h"
+#include "platform/reflect.h"
+#include "platform/ui.h"
+#include "tests/engine/core/core_test_support.h"
+
+namespace {
+
+/// A component with one field of each kind the loader reads.
+class Holder : public platform::Component {
+  AMB_COMPONENT(Holder)
+ public:
+  int count = 0;
+  float ratio = 0;
+  std::string label;
+  std::vector<int> limits;
+  platform::GameObject* panel = nullptr;
+  platform::Text* caption = nullptr;
+  std::vector<platform::GameObject*> items;
+  const platform::Prefab* level = nullptr;
+  void Ping() { ++pings; }
+  int pings = 0;
+};
+
+}  // namespace
+
+AMB_REGISTER_COMPONENT(Holder) {
+  b.field("count", &Holder::count);
+  b.field("ratio", &Holder::ratio);
+  b.field("label", &Holder::label);
+  b.field("limits", &Holder::limits);
+  b.field("panel", &Holder::panel);
+  b.field("caption", &Holder::caption);
+  b.field("items", &Holder::items);
+  b.field("level", &Holder::level);
+  b.op("Ping", &Holder::Ping);
+}
+
+namespace {
+
+constexpr const char* kGood = R"({
+  "objects": [
+    { "name": "Logic", "components": [ { "type": "Holder", "count": 3, "ratio": 0.5, "label": "hi",
+        "limits": [60, 90], "panel": "/Canvas/Panel", "caption": "/Canvas/Caption",
+        "items": ["/Canvas/Panel", "/Canvas/Caption"], "level": "prefabs/level.json" } ] },
+    { "name": "Canvas", "children": [
+        { "name": "Panel", "active": false },
+        { "name": "Caption", "components": [ { "type": "Text", "text": "00:59" } ] },
+        { "name": "Go", "components": [ { "type": "Button",
+            "onClick": [ { "target": "/Logic", "component": "Holder", "op": "Ping" } ] } ] } ] }
+  ]
+})";
+
+constexpr const char* kLevel = R"({ "name": "Level", "position": [0, 0, 5],
+  "children": [ { "name": "Zone", "tag": "PickPatient" } ] })";
+
+Holder* find_holder(engine::Engine& e) {
+  Holder* found = nullptr;
+  e.world().visit([&](platform::GameObject& o) {
+    if (!found) found = o.get_component<Holder>();
+    return !found;
+  });
+  return found;
+}
+
+TEST(SceneLoading, fields_and_references_resolve_to_the_scene_objects) {
+  test::TempAssets assets;
+  assets.write("scenes/Good.json", kGood);
+  assets.write("prefabs/level.json", kLevel);
+  engine::Engine e({assets.root()});
+  ASSERT_TRUE(e.scenes().load_now("Good")) << e.scenes().last_error();
+  Holder* h = find_holder(e);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->count, 3);
+  EXPECT_FLOAT_EQ(h->ratio, 0.5f);
+  EXPECT_EQ(h->label, "hi");
+  EXPECT_EQ(h->limits, (std::vector<int>{60, 90}));
+  ASSERT_NE(h->panel, nullptr);
+  EXPECT_EQ(platform::object_path(*h->panel), "/Canvas/Panel");
+  EXPECT_FALSE(h->panel->active_in_hierarchy());
+  ASSERT_NE(h->caption, nullptr);
+  EXPECT_EQ(h->caption->text, "00:59");
+  ASSERT_EQ(h->items.size(), 2u);
+  ASSERT_NE(h->level, nullptr);
+
+  platform::GameObject* level = platform::instantiate(*h->level);
+  ASSERT_NE(level, nullptr);
+  EXPECT_FLOAT_EQ(level->transform().position().z, 5.0f);
+  EXPECT_EQ(platform::find_with_tag("PickPatient"), &level->transform().child(0)->game_object());
+}
+
+TEST(SceneLoading, button_listeners_call_the_bound_operation) {
+  test::TempAssets assets;
+  assets.write("scenes/Good.json", kGood);
+  assets.write("prefabs/level.json", kLevel);
+  engine::Engine e({assets.root()});
+  ASSERT_TRUE(e.scenes().load_now("Good"));
+  auto* go = e.world().scenes().front()->roots[1]->transform().find("Go");
+  ASSERT_NE(go, nullptr);
+  go->game_object().get_component<platform::Button>()->invoke_press();
+  EXPECT_EQ(find_holder(e)->pings, 1);
+}
+
+struct BadCase {
+  const char* what;
+  const char* scene;
+  const char* message;  // the error names the file, the object path and the field
+};
+
+class BadScene : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadScene, is_refused_with_one_clear_message_and_nothing_left_behind) {
+  test::TempAssets assets;
+  assets.write("scenes/Bad.json", GetParam().scene);
+  engine::Engine e({assets.root()});
+  test::LogCapture log;
+  EXPECT_FALSE(e.scenes().load_now("Bad"));
+  EXPECT_NE(e.scenes().last_error().find(GetParam().message), std::string::npos) << e.scenes().last_error();
+  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(e.world().object_count(), 0u);
+  e.run_frame(1.0f / 60);  // and the engine goes on
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadScene,
+    testing::Values(
+        BadCase{"malformed JSON", R"({ "objects": [ { "name": "A", } ] })", "scenes/Bad.json: malformed JSON"},
+        BadCase{"unknown component", R"({ "objects": [ { "name": "A", "children": [ { "name": "B",
+                 "components": [ { "type": "Nope" } ] } ] } ] })",
+                "scenes/Bad.json: /A/B: unknown component \"Nope\""},
+        BadCase{"unknown field", R"({ "objects": [ { "name": "A", "components": [ { "type": "Holder", "cuont": 1 } ] } ] })",
+                "scenes/Bad.json: /A: Holder.cuont: unknown field"},
+        BadCase{"wrong type", R"({ "objects": [ { "name": "A", "components": [ { "type": "Holder", "count": "3" } ] } ] })",
+                "scenes/Bad.json: /A: Holder.count: expected an integer"},
+        BadCase{"fraction in an int", R"({ "objects": [ { "name": "A", "components": [ { "type": "Holder", "count": 2.5 } ] } ] })",
+                "/A: Holder.count: expected an integer"},
+        BadCase{"wrong list element", R"({ "objects": [ { "name": "A", "components": [ { "type": "Holder", "limits": [1, "x"] } ] } ] })",
+                "/A: Holder.limits: [1]: expected an integer"},
+        BadCase{"dangling object", R"({ "objects": [ { "name": "A", "components": [ { "type": "Holder", "panel": "/Nowhere" } ] } ] })",
+                "/A: Holder.panel: no object at \"/Nowhere\""},
+        BadCase{"object without the component", R"({ "objects": [ { "name": "A", "components": [ { "type": "Holder", "caption": "/A" } ] } ] })",
+                "/A: Holder.caption: object /A has no Text"},
+        BadCase{"missing template", R"({ "objects": [ { "name": "A", "components": [ { "type": "Holder", "level": "prefabs/none.json" } ] } ] })",
+                "/A: Holder.level: no such asset: \"prefabs/none.json\""},
+        BadCase{"template outside assets", R"({ "objects": [ { "name": "A", "components": [ { "type": "Holder", "level": "../x.json" } ] } ] })",
+                "asset path leaves assets/"},
+        BadCase{"listener to an unknown operation", R"({ "objects": [ { "name": "A", "components": [ { "type": "Holder" },
+                 { "type": "Button", "onClick": [ { "target": "/A", "component": "Holder", "op": "Pong" } ] } ] } ] })",
+                "/A: Button.onClick: [0]: listener: Holder has no operation \"Pong\""},
+        BadCase{"unknown object key", R"({ "objects": [ { "name": "A", "postion": [0, 0, 0] } ] })",
+                "unknown object key \"postion\""},
+        BadCase{"object without a name", R"({ "objects": [ { "tag": "X" } ] })", "every object needs a \"name\""}),
+    [](const testing::TestParamInfo<BadCase>& param_info) {
+      std::string name = param_info.param.what;
+      for (char& c : name)
+        if (c == ' ') c = '_';
+      return name;
+    });
+
+TEST(SceneLoading, a_missing_scene_leaves_the_current_one_running) {
+  test::TempAssets assets;
+  assets.write("scenes/Good.json", kGood);
+  assets.write("prefabs/level.json", kLevel);
+  engine::Engine e({assets.root()});
+  ASSERT_TRUE(e.scenes().load_now("Good"));
+  test::LogCapture log;
+  platform::load_scene("Missing");
+  e.run_frame(1.0f / 60);
+  EXPECT_EQ(e.scenes().active_name(), "Good");
+  EXPECT_NE(find_holder(e), nullptr);
+  EXPECT_FALSE(e.scenes().load_now("../etc/passwd"));
+}
+
+}  // namespace
