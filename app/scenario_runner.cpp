@@ -208,9 +208,9 @@ bool ScenarioRunner::start_host() {
   host_->engine().set_observer(this);
   host_->device().on_toast = [this](const std::string& t) { trace("toast", {{"text", t}}); };
   host_->device().on_url = [this](const std::string& u) { trace("url", {{"url", u}}); };
-  static bool seeded = false;
-  if (!seeded && script_.contains("store")) {
-    seeded = true;
+  // The scenario's keys go in once, before the first start; a restart keeps the store as it is.
+  if (!seeded_ && script_.contains("store")) {
+    seeded_ = true;
     if (!seed_store(script_["store"])) return false;
   }
   if (!host_->start(start_scene_)) return false;
