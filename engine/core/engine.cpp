@@ -29,6 +29,7 @@ Engine::Engine(EngineConfig config)
       scenes_(std::make_unique<SceneManager>(*this)),
       tweens_(std::make_unique<Tweener>()) {
   g_current = this;
+  world_.on_target_destroyed = [this](const void* target) { tweens_->kill_target(target); };
 }
 
 Engine::~Engine() {

@@ -228,7 +228,9 @@ void World::destroy_tree(GameObject& o) {
     scheduler_.forget(*c);
     std::erase(start_pending_, c.get());
     if (A::awoken(*c)) c->on_destroy();
+    if (on_target_destroyed) on_target_destroyed(c.get());
   }
+  if (on_target_destroyed) on_target_destroyed(&o.transform());
   A::destroyed(o) = true;
 }
 

@@ -1,6 +1,7 @@
 // The scene graph: scenes, objects, the component lifecycle and the per-frame lists.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,9 @@ class World {
   }
 
   platform::GameObject* find_with_tag(std::string_view tag) const;
+
+  /// Told of every component and transform that goes, so services holding them (tweens) let go.
+  std::function<void(const void*)> on_target_destroyed;
   std::size_t object_count() const { return objects_.size(); }
 
  private:
