@@ -175,3 +175,48 @@ TEST(SceneLoading, a_missing_scene_leaves_the_current_one_running) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneLoading, background_load_holds_at_ninety_percent_until_activation_is_allowed) {
+  test::TempAssets assets;
+  assets.write("scenes/Good.json", kGood);
+  assets.write("prefabs/level.json", kLevel);
+  assets.write("scenes/Next.json", R"({ "objects": [ { "name": "Next" } ] })");
+  engine::Engine e({assets.root()});
+  ASSERT_TRUE(e.scenes().load_now("Good"));
+  auto load = platform::load_scene_async("Next", false);
+  float last = -1;
+  for (int i = 0; i < 300; ++i) {
+    e.run_frame(1.0f / 60);
+    EXPECT_GE(load->progress(), last);
+    EXPECT_LE(load->progress(), 0.9f);
+    last = load->progress();
+  }
+  EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+  EXPECT_FALSE(load->is_done());
+  EXPECT_EQ(e.scenes().active_name(), "Good");
+  load->set_allow_scene_activation(true);
+  e.run_frame(1.0f / 60);
+  EXPECT_TRUE(load->is_done());
+  EXPECT_EQ(e.scenes().active_name(), "Next");
+  EXPECT_EQ(find_holder(e), nullptr);
+}
+
+TEST(SceneLoading, kept_objects_survive_a_scene_change) {
+  test::TempAssets assets;
+  assets.write("scenes/Good.json", kGood);
+  assets.write("prefabs/level.json", kLevel);
+  assets.write("scenes/Next.json", R"({ "objects": [ { "name": "Next" } ] })");
+  engine::Engine e({assets.root()});
+  ASSERT_TRUE(e.scenes().load_now("Good"));
+  Holder* h = find_holder(e);
+  platform::dont_destroy_on_load(&h->game_object());
+  platform::load_scene("Next");
+  e.run_frame(1.0f / 60);
+  EXPECT_EQ(e.scenes().active_name(), "Next");
+  EXPECT_EQ(find_holder(e), h);
+  EXPECT_TRUE(h->game_object().active_in_hierarchy());
+}
+
+}  // namespace
