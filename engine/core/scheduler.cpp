@@ -143,9 +143,10 @@ void Scheduler::resume_routines(double game_now, double real_now, long frame) {
   sweep();
 }
 
-void Scheduler::stop(platform::RoutineId id) {
+template <class Pred>
+void Scheduler::stop_where(Pred&& pred) {
   for (Slot& s : routines_) {
-    if (s.id != id.value || !s.handle) continue;
+    if (!s.handle || !pred(s)) continue;
     if (s.running) {
       s.stopped = true;  // destroyed once it suspends
     } else {
@@ -157,32 +158,16 @@ void Scheduler::stop(platform::RoutineId id) {
   sweep();
 }
 
+void Scheduler::stop(platform::RoutineId id) {
+  stop_where([&](const Slot& s) { return s.id == id.value; });
+}
+
 void Scheduler::stop_all(Component& c) {
-  for (Slot& s : routines_) {
-    if (s.owner != &c || !s.handle) continue;
-    if (s.running) {
-      s.stopped = true;
-    } else {
-      s.handle.destroy();
-      s.handle = {};
-    }
-  }
-  dirty_ = true;
-  sweep();
+  stop_where([&](const Slot& s) { return s.owner == &c; });
 }
 
 void Scheduler::stop_routines_of(const platform::GameObject& o) {
-  for (Slot& s : routines_) {
-    if (!s.handle || &s.owner->game_object() != &o) continue;
-    if (s.running) {
-      s.stopped = true;
-    } else {
-      s.handle.destroy();
-      s.handle = {};
-    }
-  }
-  dirty_ = true;
-  sweep();
+  stop_where([&](const Slot& s) { return &s.owner->game_object() == &o; });
 }
 
 void Scheduler::forget(Component& c) {

@@ -59,6 +59,8 @@ class Scheduler {
   void arm(Slot& slot, double game_now, double real_now, long frame);
   void run(std::size_t index, double game_now, double real_now, long frame);
   void sweep();
+  template <class Pred>
+  void stop_where(Pred&& pred);
 
   std::vector<Call> calls_;
   std::vector<Slot> routines_;

@@ -189,17 +189,16 @@ void World::set_parent(GameObject& child, GameObject* parent) {
     A::parent(child.transform()) = &parent->transform();
     A::children(parent->transform()).push_back(&child.transform());
     // A child lives in its parent's scene.
-    std::vector<GameObject*> stack{&child};
-    while (!stack.empty()) {
-      GameObject* g = stack.back();
-      stack.pop_back();
-      A::scene(*g) = A::scene(*parent);
-      for (Transform* t : A::children(g->transform())) stack.push_back(&t->game_object());
-    }
+    move_to_scene(child, *static_cast<SceneRecord*>(A::scene(*parent)));
   } else {
     scene_of(child).roots.push_back(&child);
   }
   activate(child);
+}
+
+void World::move_to_scene(GameObject& o, SceneRecord& scene) {
+  A::scene(o) = &scene;
+  for (Transform* t : A::children(o.transform())) move_to_scene(t->game_object(), scene);
 }
 
 void World::destroy(GameObject& o) {
@@ -240,13 +239,7 @@ void World::dont_destroy_on_load(GameObject& o) {
   if (A::scene(o) == &target) return;
   std::erase(scene_of(o).roots, &o);
   target.roots.push_back(&o);
-  std::vector<GameObject*> stack{&o};
-  while (!stack.empty()) {
-    GameObject* g = stack.back();
-    stack.pop_back();
-    A::scene(*g) = &target;
-    for (Transform* t : A::children(g->transform())) stack.push_back(&t->game_object());
-  }
+  move_to_scene(o, target);
 }
 
 void World::run_starts() {

@@ -119,6 +119,7 @@ class World {
   void component_became_inactive(platform::Component& c);
   void destroy_tree(platform::GameObject& o);
   void detach(platform::GameObject& o);
+  void move_to_scene(platform::GameObject& o, SceneRecord& scene);
   SceneRecord& scene_of(platform::GameObject& o);
 
   Scheduler& scheduler_;
