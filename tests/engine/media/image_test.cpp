@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,15 +37,31 @@ Bytes png_of(const Texture& texture) {
   return bytes;
 }
 
-Bytes solid_jpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  Bytes rgb;
-  for (int i = 0; i < width * height; ++i) rgb.insert(rgb.end(), {r, g, b});
+// A smooth two-way ramp: JPEG keeps it close, and a flipped or mirrored decode is far off.
+Bytes ramp_pixels(int width, int height, int channels) {
+  Bytes pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t ramp[3] = {static_cast<std::uint8_t>(x * 255 / (width - 1)),
+                                    static_cast<std::uint8_t>(y * 255 / (height - 1)), 96};
+      pixels.insert(pixels.end(), ramp, ramp + channels);
+    }
+  }
+  return pixels;
+}
+
+Bytes jpeg_of(const Bytes& pixels, int width, int height, int channels, int quality) {
   Bytes out;
   auto append = [](void* context, void* data, int size) {
+    if (size <= 0) return;
     auto* bytes = static_cast<const std::uint8_t*>(data);
-    static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + size);
+    auto* sink = static_cast<Bytes*>(context);
+    // resize and copy rather than insert: GCC 12 at -O2 warns falsely on the inlined insert.
+    const std::size_t old_size = sink->size();
+    sink->resize(old_size + static_cast<std::size_t>(size));
+    std::memcpy(sink->data() + old_size, bytes, static_cast<std::size_t>(size));
   };
-  EXPECT_NE(stbi_write_jpg_to_func(append, &out, width, height, 3, rgb.data(), 95), 0);
+  EXPECT_NE(stbi_write_jpg_to_func(append, &out, width, height, channels, pixels.data(), quality), 0);
   return out;
 }
 
@@ -66,19 +85,52 @@ TEST(LoadImage, png_round_trip_restores_size_and_pixels_into_an_existing_texture
   EXPECT_GT(target.revision(), revision);
 }
 
-TEST(LoadImage, jpeg_decodes_to_its_size_and_colour_opaque) {
+TEST(LoadImage, jpeg_decodes_close_to_its_source_opaque) {
+  struct Case {
+    const char* name;
+    int channels, quality, tolerance;
+  };
+  // stb writes full-resolution colour above quality 90 and halves the colour resolution below.
+  const Case cases[] = {
+      {"grey", 1, 95, 4},
+      {"colour_full_chroma", 3, 95, 6},
+      {"colour_half_chroma", 3, 60, 20},
+  };
+  constexpr int kWidth = 48, kHeight = 32;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes source = ramp_pixels(kWidth, kHeight, c.channels);
+    Texture target;
+    std::string error;
+    ASSERT_TRUE(platform::load_image(target, jpeg_of(source, kWidth, kHeight, c.channels, c.quality), &error))
+        << error;
+    ASSERT_EQ(target.width(), kWidth);
+    ASSERT_EQ(target.height(), kHeight);
+    const auto pixels = target.pixels();
+    int worst = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+      for (int channel = 0; channel < 3; ++channel) {
+        const int want = source[static_cast<std::size_t>(i * c.channels + (c.channels == 1 ? 0 : channel))];
+        worst = std::max(worst, std::abs(pixels[static_cast<std::size_t>(i * 4 + channel)] - want));
+      }
+      ASSERT_EQ(pixels[static_cast<std::size_t>(i * 4 + 3)], 255);
+    }
+    EXPECT_LE(worst, c.tolerance);
+  }
+}
+
+// An empty data chunk before the image data is legal PNG; Debian's stb mishandles it unless the
+// loader drops it first.
+TEST(LoadImage, png_with_empty_data_chunk_before_the_image_data_decodes) {
+  const Texture source = patterned(4, 3);
+  Bytes png = png_of(source);
+  const std::size_t first_chunk_end = 8 + 12 + 13;  // signature, then IHDR
+  const Bytes empty_idat = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+  png.insert(png.begin() + first_chunk_end, empty_idat.begin(), empty_idat.end());
   Texture target;
   std::string error;
-  ASSERT_TRUE(platform::load_image(target, solid_jpeg(16, 8, 200, 40, 90), &error)) << error;
-  ASSERT_EQ(target.width(), 16);
-  ASSERT_EQ(target.height(), 8);
-  const auto pixels = target.pixels();
-  for (std::size_t i = 0; i < pixels.size(); i += 4) {
-    ASSERT_NEAR(pixels[i], 200, 6);
-    ASSERT_NEAR(pixels[i + 1], 40, 6);
-    ASSERT_NEAR(pixels[i + 2], 90, 6);
-    ASSERT_EQ(pixels[i + 3], 255);
-  }
+  ASSERT_TRUE(platform::load_image(target, png, &error)) << error;
+  EXPECT_THAT(target.pixels(), testing::ElementsAreArray(source.pixels()));
 }
 
 TEST(LoadImage, largest_allowed_side_decodes) {
@@ -89,6 +141,7 @@ TEST(LoadImage, largest_allowed_side_decodes) {
 
 TEST(LoadImage, refused_bytes_leave_texture_unchanged_with_a_reason) {
   const Bytes png = png_of(patterned(16, 16));
+  const Bytes jpeg = jpeg_of(ramp_pixels(32, 32, 3), 32, 32, 3, 80);
   Bytes too_wide = png_of(Texture(4, 1));
   set_png_width(too_wide, platform::kMaxTextureSide + 1);
   const std::string text = "<html>not found</html>";
@@ -104,6 +157,7 @@ TEST(LoadImage, refused_bytes_leave_texture_unchanged_with_a_reason) {
       {"png_without_last_chunk", Bytes(png.begin(), png.end() - 12)},
       {"png_too_wide", too_wide},
       {"jpeg_start_marker_only", Bytes{0xFF, 0xD8, 0xFF}},
+      {"jpeg_cut_in_half", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,7 +185,8 @@ TEST(LoadImage, too_wide_image_is_refused_as_too_large) {
 
 // Downloaded images can be damaged anywhere; under the sanitizers this shows stb stays in bounds.
 TEST(LoadImage, damaged_images_never_crash) {
-  const Bytes originals[] = {png_of(patterned(24, 17)), solid_jpeg(24, 17, 10, 150, 250)};
+  const Bytes originals[] = {png_of(patterned(24, 17)), jpeg_of(ramp_pixels(24, 17, 3), 24, 17, 3, 80),
+                            jpeg_of(ramp_pixels(24, 17, 1), 24, 17, 1, 95)};
   std::mt19937 random(7);
   for (const Bytes& original : originals) {
     for (int round = 0; round < 300; ++round) {

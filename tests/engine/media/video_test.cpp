@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -91,13 +92,43 @@ TEST_F(VideoFiles, files_that_are_not_whole_videos_are_refused_with_a_reason) {
   ASSERT_TRUE(platform::encode_png(platform::Texture(8, 8), png));
   write_all(path("still.png"), reinterpret_cast<const char*>(png.data()), png.size());
   fs::create_directories(path("folder.mp4"));
+  // A playlist would have libav open whole.mp4 on its behalf: a downloaded text must not reach other files.
+  const std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nwhole.mp4\n#EXT-X-ENDLIST\n";
+  write_all(path("list.m3u8"), playlist.data(), playlist.size());
 
   for (const char* name : {"missing.mp4", "notes.txt", "notes.mp4", "empty.mp4", "half.mp4", "head.mp4",
-                           "still.png", "folder.mp4"}) {
+                           "still.png", "folder.mp4", "list.m3u8"}) {
     SCOPED_TRACE(name);
     std::string error;
     EXPECT_FALSE(platform::probe_video_file(path(name), &error).has_value());
     EXPECT_THAT(error, HasSubstr(name));
+  }
+}
+
+// Downloaded videos can be cut short or damaged anywhere; whatever libav makes of them, the probe
+// answers with sane numbers or an error.
+TEST_F(VideoFiles, damaged_videos_never_crash_the_probe) {
+  const std::vector<char> video = read_all(make_video("whole.mp4", 1, 10));
+  std::mt19937 random(11);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<char> damaged = video;
+    std::uniform_int_distribution<std::size_t> position(0, damaged.size() - 1);
+    if (round % 2 == 0) {
+      damaged.resize(position(random));
+    } else {
+      for (int i = 0; i < 1 + round % 16; ++i) damaged[position(random)] = static_cast<char>(random());
+    }
+    write_all(path("damaged.mp4"), damaged.data(), damaged.size());
+    std::string error;
+    const auto info = platform::probe_video_file(path("damaged.mp4"), &error);
+    if (info) {
+      EXPECT_GT(info->frame_count, 0);
+      EXPECT_GT(info->duration_s, 0);
+      EXPECT_GT(info->width, 0);
+      EXPECT_GT(info->height, 0);
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
   }
 }
 
