@@ -1,12 +1,14 @@
 // Wires the engine to its services: the store on SQLite, the device, the web, remote settings.
 #include "app/game_host.h"
 
+#include "engine/ads/sim_ads.h"
 #include "engine/core/scene_manager.h"
 #include "engine/files/data_folder.h"
 #include "engine/store/memory_store.h"
 #include "engine/store/remote_settings.h"
 #include "engine/store/sqlite_store.h"
 #include "engine/web/web_service.h"
+#include "platform/ads.h"
 #include "platform/log.h"
 #include "platform/reflect.h"
 
@@ -35,6 +37,16 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
 
   engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{config_.assets_dir});
   engine_->add_pump([web = web_.get()] { web->pump(); });
+
+  // Ad networks: the data folder's settings file first, then the run's own settings over it.
+  ads_ = std::make_unique<engine::SimAds>();
+  ads_->load_settings_file(config_.data_dir / engine::SimAds::kSettingsFileName);
+  if (std::string error = ads_->configure(config_.ads); !error.empty()) platform::log("Ads: " + error);
+  platform::set_ad_service(ads_.get());
+  engine_->add_pump([this] { ads_->pump(engine_->clock().frame, engine_->clock().unscaled_time); });
+  on_ads_changed = [this](const nlohmann::json& ads) {
+    if (std::string error = ads_->configure(ads); !error.empty()) platform::log("Ads: " + error);
+  };
 }
 
 GameHost::~GameHost() { stop(); }
@@ -50,6 +62,8 @@ void GameHost::stop() {
   stopped_ = true;
   engine_->shutdown();
   engine_.reset();
+  platform::set_ad_service(nullptr);
+  ads_.reset();
   engine::set_web_service(nullptr);
   web_.reset();
   platform::set_device(previous_device_);

@@ -13,6 +13,7 @@
 #include "platform/settings_store.h"
 
 namespace engine {
+class SimAds;
 class SqliteStore;
 class WebService;
 }  // namespace engine
@@ -46,6 +47,8 @@ class GameHost {
   /// The store backend the game writes through (SQLite, or memory when that failed).
   platform::KeyValueStore& store();
   engine::SimDevice& device() { return device_; }
+  /// The simulated ad networks (what was shown, what was asked).
+  engine::SimAds& ads() { return *ads_; }
   const HostConfig& config() const { return config_; }
   /// Told when a scenario changes the simulated ad networks.
   std::function<void(const nlohmann::json&)> on_ads_changed;
@@ -56,6 +59,7 @@ class GameHost {
   std::unique_ptr<engine::SqliteStore> store_;
   std::unique_ptr<platform::KeyValueStore> memory_store_;
   std::unique_ptr<engine::WebService> web_;
+  std::unique_ptr<engine::SimAds> ads_;
   std::unique_ptr<engine::Engine> engine_;
   platform::Device* previous_device_ = nullptr;
   bool stopped_ = false;

@@ -40,6 +40,15 @@ const platform::Graphic* graphic_of(const GameObject& o) {
 }  // namespace
 
 bool ScenarioRunner::check(const json& e, json& found, std::string& error) {
+  try {
+    return check_unchecked(e, found, error);
+  } catch (const json::exception& ex) {
+    error = std::string("malformed expectation: ") + ex.what();
+    return false;
+  }
+}
+
+bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& error) {
   if (!e.is_object() || e.empty()) {
     error = "an expectation is an object";
     return false;
@@ -192,6 +201,17 @@ bool ScenarioRunner::check(const json& e, json& found, std::string& error) {
     found = b ? json(platform::object_path(*a)) : json(nullptr);
     return a && b && a == b;
   }
+  if (e.contains("field")) {
+    platform::Component* c = nullptr;
+    const platform::FieldInfo* f = nullptr;
+    int index = -1;
+    if (!refs.field(e["field"].get<std::string>(), c, f, index, error)) return false;
+    found = f->get(*c);
+    if (index >= 0) found = found.is_array() && static_cast<std::size_t>(index) < found.size() ? found[index] : json();
+    if (e.contains("near")) return near_json(found, e["near"], e.value("tol", 1e-5));
+    if (found.is_number() && want.is_number()) return close(found.get<double>(), want.get<double>(), 1e-5);
+    return found == want;
+  }
   if (e.contains("near")) {
     GameObject* o = object("near");
     if (!o) return false;
@@ -235,17 +255,6 @@ bool ScenarioRunner::check(const json& e, json& found, std::string& error) {
     json w = want;
     if (w.is_array() && w.size() == 3) w.push_back(1.0);
     return near_json(found, w, 1e-3);
-  }
-  if (e.contains("field")) {
-    platform::Component* c = nullptr;
-    const platform::FieldInfo* f = nullptr;
-    int index = -1;
-    if (!refs.field(e["field"].get<std::string>(), c, f, index, error)) return false;
-    found = f->get(*c);
-    if (index >= 0) found = found.is_array() && static_cast<std::size_t>(index) < found.size() ? found[index] : json();
-    if (e.contains("near")) return near_json(found, e["near"], e.value("tol", 1e-5));
-    if (found.is_number() && want.is_number()) return close(found.get<double>(), want.get<double>(), 1e-5);
-    return found == want;
   }
   if (e.contains("enabled")) {
     GameObject* o = object("on");

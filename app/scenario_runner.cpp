@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/scenario_refs.h"
+#include "engine/ads/sim_ads.h"
 #include "engine/core/physics.h"
 #include "engine/files/data_folder.h"
 #include "engine/store/remote_settings.h"
@@ -208,6 +209,10 @@ bool ScenarioRunner::start_host() {
   host_->engine().set_observer(this);
   host_->device().on_toast = [this](const std::string& t) { trace("toast", {{"text", t}}); };
   host_->device().on_url = [this](const std::string& u) { trace("url", {{"url", u}}); };
+  host_->ads().on_ad_ended = [this](const engine::ShownAd& ad) {
+    trace("ad", {{"network", ad.network}, {"kind", engine::ad_kind_name(ad.kind)}, {"outcome", ad.outcome}});
+  };
+  ad_probe = [this](const json& e, json& found, std::string& error) { return host_->ads().check(e, found, error); };
   // The scenario's keys go in once, before the first start; a restart keeps the store as it is.
   if (!seeded_ && script_.contains("store")) {
     seeded_ = true;
@@ -342,6 +347,15 @@ bool ScenarioRunner::place(const std::string& ref, const json& to, std::string& 
 }
 
 bool ScenarioRunner::run_step(const json& step) {
+  // A value of the wrong type in a script is the script's fault: report it, never crash.
+  try {
+    return run_step_unchecked(step);
+  } catch (const json::exception& ex) {
+    return fail_step("step " + step.dump() + ": " + ex.what());
+  }
+}
+
+bool ScenarioRunner::run_step_unchecked(const json& step) {
   if (!step.is_object()) return fail_step("a step is an object: " + step.dump());
   if (!host_) return false;
   engine::Engine& eng = host_->engine();

@@ -60,9 +60,11 @@ class ScenarioRunner final : public platform::LogSink, public platform::StoreObs
   bool apply_remote(const nlohmann::json& remote);
   bool apply_http(const nlohmann::json& routes);
   bool run_step(const nlohmann::json& step);
+  bool run_step_unchecked(const nlohmann::json& step);
   void run_frames(long frames, float dt);
   bool place(const std::string& ref, const nlohmann::json& to, std::string& error);
   bool check(const nlohmann::json& expect, nlohmann::json& found, std::string& error);
+  bool check_unchecked(const nlohmann::json& expect, nlohmann::json& found, std::string& error);
   bool expect(const nlohmann::json& expectation);
 
   void trace(const std::string& kind, nlohmann::json fields);

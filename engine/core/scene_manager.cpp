@@ -134,7 +134,7 @@ bool SceneManager::switch_to(const std::string& name) {
   world.set_active_scene(&scene);
   if (EngineObserver* o = engine_.observer()) o->on_scene_loaded(name);
   std::vector<platform::GameObject*> roots = scene.roots;
-  for (platform::GameObject* root : roots) world.activate(*root);
+  world.activate(roots);
   if (EngineObserver* o = engine_.observer()) o->on_scene_activated(name);
   return true;
 }

@@ -103,26 +103,42 @@ Component& World::add_component(GameObject& o, std::unique_ptr<Component> c) {
 }
 
 void World::activate(GameObject& root) {
-  Transform* parent = root.transform().parent();
-  propagate(root, parent == nullptr || parent->game_object().active_in_hierarchy());
+  GameObject* one = &root;
+  activate(std::span<GameObject* const>(&one, 1));
 }
 
-void World::propagate(GameObject& o, bool parent_active) {
-  const bool now = parent_active && o.active_self() && !o.destroyed();
-  const bool was = o.active_in_hierarchy();
-  if (now != was) {
-    A::active_in_hierarchy(o) = now;
-    auto& comps = A::components(o);
+void World::activate(std::span<GameObject* const> roots) {
+  // First every flag of the whole change, then the hooks in scene order: a component created
+  // at load finds every object of its scene active, wherever it stands in the file.
+  if (scratch_depth_ == scratch_.size()) scratch_.emplace_back();
+  std::vector<GameObject*>& changed = scratch_[scratch_depth_++];
+  changed.clear();
+  for (GameObject* root : roots) {
+    Transform* parent = root->transform().parent();
+    mark(*root, parent == nullptr || parent->game_object().active_in_hierarchy(), changed);
+  }
+  for (GameObject* o : changed) {
+    auto& comps = A::components(*o);
     // Index loops: a hook may add components to this object.
-    if (now) {
+    if (o->active_in_hierarchy()) {
       for (std::size_t i = 0; i < comps.size(); ++i) component_became_active(*comps[i]);
     } else {
       for (std::size_t i = 0; i < comps.size(); ++i) component_became_inactive(*comps[i]);
-      scheduler_.stop_routines_of(o);
+      scheduler_.stop_routines_of(*o);
     }
   }
+  changed.clear();
+  --scratch_depth_;
+}
+
+void World::mark(GameObject& o, bool parent_active, std::vector<GameObject*>& changed) {
+  const bool now = parent_active && o.active_self() && !o.destroyed();
+  if (now != o.active_in_hierarchy()) {
+    A::active_in_hierarchy(o) = now;
+    changed.push_back(&o);
+  }
   auto& children = A::children(o.transform());
-  for (std::size_t i = 0; i < children.size(); ++i) propagate(children[i]->game_object(), now);
+  for (std::size_t i = 0; i < children.size(); ++i) mark(children[i]->game_object(), now, changed);
 }
 
 void World::component_became_active(Component& c) {
@@ -212,7 +228,7 @@ void World::destroy_now(GameObject& o) {
   // Disable the whole subtree first, as deactivation would, then destroy bottom-up.
   if (o.active_in_hierarchy()) {
     A::active_self(o) = false;
-    propagate(o, false);
+    activate(o);
   }
   destroy_tree(o);
   detach(o);

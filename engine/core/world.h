@@ -1,8 +1,10 @@
 // The scene graph: scenes, objects, the component lifecycle and the per-frame lists.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,8 @@ class World {
   platform::Component& add_component(platform::GameObject& o, std::unique_ptr<platform::Component> c);
   /// Computes the hierarchy flags of a freshly built subtree and runs created/enabled in scene order.
   void activate(platform::GameObject& root);
+  /// The same for several roots at once (a whole scene): every flag first, then the hooks.
+  void activate(std::span<platform::GameObject* const> roots);
 
   void set_active(platform::GameObject& o, bool active);
   void set_enabled(platform::Component& c, bool enabled);
@@ -114,7 +118,7 @@ class World {
     }
     return true;
   }
-  void propagate(platform::GameObject& o, bool parent_active);
+  void mark(platform::GameObject& o, bool parent_active, std::vector<platform::GameObject*>& changed);
   void component_became_active(platform::Component& c);
   void component_became_inactive(platform::Component& c);
   void destroy_tree(platform::GameObject& o);
@@ -128,6 +132,9 @@ class World {
   std::vector<std::unique_ptr<platform::GameObject>> objects_;
   std::vector<platform::Component*> start_pending_;
   std::vector<platform::GameObject*> destroy_pending_;
+  // Reused lists of objects whose activation changed; one per nesting level of activate().
+  std::deque<std::vector<platform::GameObject*>> scratch_;
+  std::size_t scratch_depth_ = 0;
   HookList updates_, fixed_updates_, late_updates_, guis_;
 };
 

@@ -86,3 +86,17 @@ TEST(Runner, restart_keeps_the_store_and_counts_only_game_writes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Runner, values_of_the_wrong_type_are_reported_not_fatal) {
+  ScriptRun r = run_script(R"({"start": "Timers", "steps": [
+      {"frames": "ten"},
+      {"expect": {"text": 5, "is": "x"}},
+      {"expect": {"field": "LifecycleProbe.label", "near": "probe", "tol": 0.1}},
+      {"expect": {"scene": "Timers"}}]})");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.lines.back()["passed"], 1);
+}
+
+}  // namespace
