@@ -117,6 +117,12 @@ void LevelHandler::ReviveReward() {
   if (!consistent_) return;
   _Player* player = _Player::instance;
   if (!player) return;
+  if (_UIManager::instance && _UIManager::instance->onetimecheckComFailed) {
+    // The run already ended (the offer lapsed while the ad played): a revive now would move a parked ambulance
+    // and restart the countdown under the result screen.
+    platform::log("LevelHandler: revive ignored, the run has ended");
+    return;
+  }
   if (!player->LastcheckPointPos) {
     if (GameObject* start = platform::find_with_tag("StartPosition")) player->LastcheckPointPos = &start->transform();
   }
@@ -130,6 +136,9 @@ void LevelHandler::ReviveReward() {
     platform::Transform& vehicle = Vehicles[static_cast<std::size_t>(weapon)]->transform();
     vehicle.set_position(player->LastcheckPointPos->position());
     vehicle.set_rotation(player->LastcheckPointPos->rotation());
+    // Put back at rest: the speed it had when it went into the fail zone is no start for a revive.
+    if (auto* body = vehicle.game_object().get_component<platform::Rigidbody>(); body && body->is_active_and_enabled())
+      body->set_velocity({});
   }
   if (_UIManager* ui = _UIManager::instance) {
     if (ui->RevivePanel) ui->RevivePanel->set_active(false);

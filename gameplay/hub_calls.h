@@ -1,0 +1,22 @@
+// The gameplay scene's calls into the ad hub and the loading screen, in one place until those components land.
+#pragma once
+
+#include <string_view>
+
+namespace gameplay::hub {
+
+// Ad hub requests; each logs "requested <Name>" so the trace shows it.
+void ShowBanner_Top();
+void HideBanner();
+void DestroyBanners();
+void PauseMenuAds();
+void GameOver_RestartAds();
+void GameOver_HomeAds();
+void GameOver_NextAds();
+/// The rewarded-ad request; the reason is already stored under "Adsid".
+void FreeCash();
+
+/// Leaves for another scene through the loading screen; for now it logs and loads the scene at once.
+void LoadLevel(std::string_view load_scene_name, std::string_view unload_scene_name);
+
+}  // namespace gameplay::hub
