@@ -26,6 +26,7 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
     platform::set_store_backend(memory_store_.get());
   }
   engine::load_remote_settings(config_.data_dir / std::string(engine::kRemoteSettingsFileName));
+  for (const auto& [key, value] : config_.remote.items()) engine::set_remote_setting(key, value);
 
   device_.set_platform(config_.platform);
   device_.set_internet(config_.internet);

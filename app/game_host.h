@@ -28,6 +28,7 @@ struct HostConfig {
   unsigned seed = 1;
   std::string clock;                               // the device's local date-time with offset; empty: the real one
   nlohmann::json ads = nlohmann::json::object();   // simulated ad networks' readiness
+  nlohmann::json remote = nlohmann::json::object();  // remote-settings values laid over the data folder's file
 };
 
 class GameHost {

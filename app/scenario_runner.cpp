@@ -210,7 +210,8 @@ bool ScenarioRunner::start_host() {
   host_->device().on_toast = [this](const std::string& t) { trace("toast", {{"text", t}}); };
   host_->device().on_url = [this](const std::string& u) { trace("url", {{"url", u}}); };
   host_->ads().on_ad_ended = [this](const engine::ShownAd& ad) {
-    trace("ad", {{"network", ad.network}, {"kind", engine::ad_kind_name(ad.kind)}, {"outcome", ad.outcome}});
+    // "kind" names the trace line, so the ad's own kind goes under "ad_kind".
+    trace("ad", {{"network", ad.network}, {"ad_kind", engine::ad_kind_name(ad.kind)}, {"outcome", ad.outcome}});
   };
   ad_probe = [this](const json& e, json& found, std::string& error) { return host_->ads().check(e, found, error); };
   // The scenario's keys go in once, before the first start; a restart keeps the store as it is.
@@ -298,7 +299,11 @@ bool ScenarioRunner::apply_ads(const json& ads) {
 
 bool ScenarioRunner::apply_remote(const json& remote) {
   if (!remote.is_object()) return fail_step("\"remote\" must be an object");
-  for (const auto& [key, value] : remote.items()) engine::set_remote_setting(key, value);
+  // Kept in the host's configuration too: a new host (and a restart) loads the data folder's file first.
+  for (const auto& [key, value] : remote.items()) {
+    host_config_.remote[key] = value;
+    if (host_) engine::set_remote_setting(key, value);
+  }
   return true;
 }
 

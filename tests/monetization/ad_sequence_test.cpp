@@ -1,0 +1,117 @@
+// The remote ad sequence: which pieces parse, which placements take new codes, and the rotation orders.
+#include <gtest/gtest.h>
+
+#include "monetization/ad_sequence.h"
+#include "monetization/network_b.h"
+
+namespace {
+
+using monetization::AdSequence;
+using monetization::kPlacementCount;
+using Sequences = std::array<AdSequence, kPlacementCount>;
+
+TEST(AdSequence, pieces_parse_as_32_bit_integers_with_sign_and_blanks) {
+  struct Case {
+    const char* piece;
+    bool ok;
+    int value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},          {" 3 ", true, 3},       {"+2", true, 2},          {"-1", true, -1},
+      {"\t7\n", true, 7},      {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
+      {"2147483648", false, 0}, {"", false, 0},         {"  ", false, 0},         {"x", false, 0},
+      {"1x", false, 0},        {"1.0", false, 0},      {"+-1", false, 0},        {"++1", false, 0},
+      {"- 1", false, 0},       {"1 2", false, 0},      {"0x1", false, 0},
+  };
+  for (const Case& c : cases) {
+    int value = 0;
+    EXPECT_EQ(monetization::parse_code(c.piece, value), c.ok) << '"' << c.piece << '"';
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << '"' << c.piece << '"';
+    }
+  }
+}
+
+Sequences zeros_then(std::string_view text, int& applied, std::string& error) {
+  Sequences s{};
+  for (auto& seq : s) seq = {9, 9, 9, 9};  // "previous" codes, to see which placements keep theirs
+  auto parse = monetization::parse_sequence_string(text);
+  error = parse.error;
+  applied = monetization::apply_sequences(parse, s);
+  return s;
+}
+
+TEST(AdSequence, placements_take_new_codes_only_when_all_four_pieces_parsed) {
+  struct Case {
+    std::string_view text;
+    int applied;
+    bool error;
+  };
+  const Case cases[] = {
+      {monetization::kDefaultAdsSequence, 8, false},
+      {"0,1,2,3,0,2,1,3", 2, false},            // 8 codes: main menu and pause only
+      {"0,1,2,3,0,2,1", 1, false},               // a placement with three pieces keeps its codes
+      {"0,1,2,3,0,2,x,3,1,1,1,1", 1, true},       // stops at the bad piece; the placement it hits keeps its codes
+      {"x,1,2,3", 0, true},
+      {"", 0, true},                             // one empty piece
+      {"0,1,2,3,", 1, true},                     // trailing comma: an empty fifth piece
+  };
+  for (const Case& c : cases) {
+    int applied = -1;
+    std::string error;
+    Sequences s = zeros_then(c.text, applied, error);
+    EXPECT_EQ(applied, c.applied) << c.text;
+    EXPECT_EQ(!error.empty(), c.error) << c.text;
+    for (int p = applied; p < kPlacementCount; ++p) {
+      EXPECT_EQ(s[static_cast<std::size_t>(p)], (AdSequence{9, 9, 9, 9})) << c.text << " placement " << p;
+    }
+  }
+}
+
+TEST(AdSequence, pieces_beyond_the_32nd_are_parsed_but_fill_nothing) {
+  std::string text(monetization::kDefaultAdsSequence);
+  text += ",3,3,3,3,3,3,3,3";
+  auto parse = monetization::parse_sequence_string(text);
+  ASSERT_EQ(parse.codes.size(), 40u);
+  EXPECT_EQ(parse.parsed, 40);
+  Sequences s{};
+  EXPECT_EQ(monetization::apply_sequences(parse, s), 8);
+  EXPECT_EQ(s[7], (AdSequence{0, 1, 2, 3}));
+  EXPECT_EQ(s[5], (AdSequence{2, 0, 1, 3}));
+}
+
+TEST(AdSequence, rotation_orders_differ_only_at_counter_3) {
+  using V = std::vector<int>;
+  EXPECT_EQ(monetization::rotation_slots(0, false), (V{0, 1, 2, 3}));
+  EXPECT_EQ(monetization::rotation_slots(1, false), (V{1, 2, 3, 0}));
+  EXPECT_EQ(monetization::rotation_slots(2, false), (V{2, 3, 0, 1}));
+  EXPECT_EQ(monetization::rotation_slots(3, false), (V{3, 0, 1, 2}));
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_EQ(monetization::rotation_slots(n, true), monetization::rotation_slots(n, false));
+  }
+  EXPECT_EQ(monetization::rotation_slots(3, true), (V{3, 2, 1, 0}));
+  EXPECT_TRUE(monetization::rotation_slots(4, false).empty());
+  EXPECT_TRUE(monetization::rotation_slots(-1, true).empty());
+}
+
+TEST(NetworkBMessages, approval_needs_the_marker_three_fields_and_a_number_second) {
+  struct Case {
+    const char* message;
+    bool approves;
+  };
+  const Case cases[] = {
+      {"REWARDAPPROVEDINFO|1|reward", true},
+      {"REWARDAPPROVEDINFO| 25 |coins|extra", true},
+      {"xREWARDAPPROVEDINFOx|-3|coins", true},
+      {"REWARDAPPROVEDINFO|1", false},
+      {"REWARDAPPROVEDINFO|one|reward", false},
+      {"REWARDAPPROVEDINFO||reward", false},
+      {"REWARDEDCLOSED|1|rewarded", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(monetization::NetworkB::is_reward_approval(c.message), c.approves) << c.message;
+  }
+}
+
+}  // namespace
