@@ -53,7 +53,12 @@ void open_link(std::string_view url) {
     platform::log("SelfCrossPromo: link refused (http and https only): " + shown);
     return;
   }
-  platform::device().open_url(url);
+  // Schemes are case-insensitive; the device expects them in lower case.
+  std::string normal(url);
+  for (std::size_t i = 0; i < normal.size() && normal[i] != ':'; ++i) {
+    if (normal[i] >= 'A' && normal[i] <= 'Z') normal[i] = static_cast<char>(normal[i] - 'A' + 'a');
+  }
+  platform::device().open_url(normal);
 }
 
 std::function<void()> store_page_action(std::string store_address, std::string id) {

@@ -1,0 +1,112 @@
+// A process killed in the middle of a download leaves every cache file whole: the old one, or the new one.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "crosspromo/video_cross_promotion_handler.h"
+#include "platform/files.h"
+#include "tests/crosspromo/crosspromo_test_support.h"
+
+namespace {
+
+using crosspromo::VideoCrossPromotionHandler;
+using crosspromo_test::Game;
+using crosspromo_test::media;
+using crosspromo_test::TempDir;
+namespace fs = std::filesystem;
+
+std::string bytes_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+class CacheKill : public ::testing::Test {
+ protected:
+  std::string descriptor(int version) const {
+    return "{\"Version\": " + std::to_string(version) + ", \"AppsList-Android\": [{\"AppTitle\": \"A\", \"VideoURL\": \"" +
+           server_.url("/v.mp4") + "\", \"IconURL\": \"" + server_.url("/i.png") +
+           "\", \"LoadingImageURL\": \"-\", \"Id\": \"com.a\", \"IsFullScreen\": \"Yes\", \"IsLoading\": \"No\"}]}";
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(server_.is_running());
+    server_.set_route("/promo.json", engine::LoopbackRoute::text(descriptor(1)));
+    server_.set_route("/v.mp4", engine::LoopbackRoute::file_bytes(media("promo_a.mp4").string()));
+    server_.set_route("/i.png", engine::LoopbackRoute::file_bytes(media("icon.png").string()));
+    Game first(data_.path(), "CrossPromoVideo");
+    ASSERT_TRUE(first.started());
+    first.component<VideoCrossPromotionHandler>()->configFileUrl = server_.url("/promo.json");
+    ASSERT_TRUE(first.run_until([] { return platform::file_exists("VideoCrossPromo_0.mp4") && platform::file_exists("Icon_0.png"); }));
+    first.frames(3);
+    before_descriptor_ = bytes_of(data_.path() / "VideoCrossPromotion.json");
+    before_video_ = bytes_of(data_.path() / "VideoCrossPromo_0.mp4");
+    before_names_ = names_in(data_.path());
+  }
+
+  /// Runs a start of the game in a child process that kills itself once ready_to_die holds (checked every frame).
+  void run_child_until_killed(const std::function<bool()>& ready_to_die) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      {
+        Game game(data_.path(), "CrossPromoVideo");
+        game.component<VideoCrossPromotionHandler>()->configFileUrl = server_.url("/promo.json");
+        for (int frame = 0; frame < 100000; ++frame) {
+          game.frames(1);
+          if (ready_to_die()) ::raise(SIGKILL);
+          ::usleep(1000);  // the server answers from the parent: give its threads the processor
+        }
+      }
+      ::_exit(7);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  }
+
+  TempDir data_;
+  engine::LoopbackServer server_;
+  std::string before_descriptor_;
+  std::string before_video_;
+  std::set<std::string> before_names_;
+};
+
+TEST_F(CacheKill, killed_during_the_descriptor_download_keeps_the_old_descriptor) {
+  server_.set_route("/promo.json", engine::LoopbackRoute::text(descriptor(2)).stalled_at(20));
+  int frames_waiting = 0;
+  run_child_until_killed([&] { return ++frames_waiting > 200; });
+  EXPECT_EQ(bytes_of(data_.path() / "VideoCrossPromotion.json"), before_descriptor_);
+  EXPECT_EQ(bytes_of(data_.path() / "VideoCrossPromo_0.mp4"), before_video_);
+  EXPECT_EQ(names_in(data_.path()), before_names_);
+}
+
+TEST_F(CacheKill, killed_during_a_forced_video_download_keeps_the_old_video_whole) {
+  server_.set_route("/promo.json", engine::LoopbackRoute::text(descriptor(2)));
+  server_.set_route("/v.mp4", engine::LoopbackRoute::file_bytes(media("promo_b.mp4").string()).stalled_at(300));
+  const std::string accepted = descriptor(2);
+  int frames_after = 0;
+  run_child_until_killed([&] {
+    auto text = platform::read_file_text("VideoCrossPromotion.json");
+    if (!text || *text != accepted) return false;
+    return ++frames_after > 200;
+  });
+  // The newer descriptor was accepted whole; the video being fetched again is still the earlier one, whole.
+  EXPECT_EQ(bytes_of(data_.path() / "VideoCrossPromotion.json"), accepted);
+  EXPECT_EQ(bytes_of(data_.path() / "VideoCrossPromo_0.mp4"), before_video_);
+  EXPECT_EQ(names_in(data_.path()), before_names_);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// A headless game over a throwaway data folder and a loopback server, for the cross-promotion tests.
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_host.h"
+#include "app/scenario_refs.h"
+#include "engine/testing/loopback_server.h"
+#include "engine/web/web_service.h"
+#include "platform/log.h"
+
+namespace crosspromo_test {
+
+namespace fs = std::filesystem;
+
+inline fs::path fixtures() { return fs::path(AMB_TEST_FIXTURES) / "crosspromo"; }
+inline fs::path media(const std::string& name) { return fixtures() / "media" / name; }
+
+/// Collects log lines while alive.
+class LogLines final : public platform::LogSink {
+ public:
+  LogLines() : previous_(platform::set_log_sink(this)) {}
+  ~LogLines() override { platform::set_log_sink(previous_); }
+  void write(std::string_view line) override { lines.emplace_back(line); }
+  int count(std::string_view line) const {
+    int n = 0;
+    for (const auto& l : lines) n += l == line ? 1 : 0;
+    return n;
+  }
+  bool has(std::string_view line) const { return count(line) > 0; }
+  std::vector<std::string> lines;
+
+ private:
+  platform::LogSink* previous_;
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "amb-promo-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+/// One start of the game on a scene of the fixtures, over a data folder that outlives it.
+class Game {
+ public:
+  Game(const fs::path& data_dir, const std::string& scene) {
+    app::HostConfig config;
+    config.assets_dir = fixtures();
+    config.data_dir = data_dir;
+    host_ = std::make_unique<app::GameHost>(config);
+    started_ = host_->start(scene);
+  }
+  ~Game() { host_->stop(); }
+
+  bool started() const { return started_; }
+  app::GameHost& host() { return *host_; }
+
+  template <class T>
+  T* component() {
+    app::ScenarioRefs refs(host_->engine());
+    std::string error;
+    return dynamic_cast<T*>(refs.component(T::static_type().name, error));
+  }
+  platform::GameObject* object(const std::string& path) {
+    app::ScenarioRefs refs(host_->engine());
+    std::string error;
+    return refs.object(path, error);
+  }
+
+  void frames(int n, float dt = 1.0f / 60) {
+    for (int i = 0; i < n; ++i) host_->frame(dt);
+  }
+  /// Runs frames until done holds; between frames it waits on the sockets of pending downloads (never
+  /// on a clock), for at most timeout of real time overall.
+  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      host_->frame(1.0f / 60);
+      if (auto* web = engine::web_service(); web && web->pending_count() > 0)
+        web->pump_until([web] { return web->pending_count() == 0; }, std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+ private:
+  std::unique_ptr<app::GameHost> host_;
+  bool started_ = false;
+};
+
+}  // namespace crosspromo_test
