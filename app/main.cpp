@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/autoplay.h"
 #include "app/game_host.h"
 #include "app/scenario_runner.h"
 #include "engine/files/data_folder.h"
@@ -95,10 +96,14 @@ int main(int argc, char** argv) {
   if (!headless) {
     std::fprintf(stderr, "ambulance: the windowed game is not built yet; running headless\n");
   }
-  (void)autoplay;
   app::GameHost host(config);
   if (!host.start(scene.value_or(app::kFirstScene))) return 2;
-  for (long f = 0; f < frames && !host.engine().quit_requested(); ++f) host.frame(1.0f / 60.0f);
+  int status = 0;
+  if (autoplay) {
+    status = app::Autoplay(host).run();
+  } else {
+    for (long f = 0; f < frames && !host.engine().quit_requested(); ++f) host.frame(1.0f / 60.0f);
+  }
   host.stop();
-  return 0;
+  return status;
 }

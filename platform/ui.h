@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/reflect.h"
@@ -13,6 +14,10 @@ namespace platform {
 
 struct Sprite;
 class Texture;
+
+/// The listener component name that acts on the target object itself: "GameObject" with
+/// op "SetActive" and arg true or false (without arg it toggles).
+inline constexpr std::string_view kObjectListener = "GameObject";
 
 /// A press listener set in scene data: call `op` of the `component` on `target`.
 struct ButtonBinding {

@@ -34,6 +34,11 @@ bool Selectable::is_interactable() const {
 void run_bindings(const std::vector<ButtonBinding>& bindings, const Json* value) {
   for (const ButtonBinding& b : bindings) {
     if (!b.target || b.target->destroyed()) continue;
+    if (b.component == kObjectListener) {
+      // Panels open and close straight from scene data.
+      b.target->set_active(b.arg ? b.arg->get<bool>() : !b.target->active_self());
+      continue;
+    }
     Component* c = b.target->get_component(b.component);
     if (!c) {
       log("Button: " + object_path(*b.target) + " has no " + b.component);
@@ -89,6 +94,12 @@ std::string Codec<ButtonBinding>::decode(const Json& j, ButtonBinding& v, RefRes
   if (!j["component"].is_string() || !j["op"].is_string()) return "listener component and op are names";
   v.component = j["component"].get<std::string>();
   v.op = j["op"].get<std::string>();
+  if (v.component == kObjectListener) {
+    if (v.op != "SetActive") return "listener: GameObject has only SetActive";
+    if (j.contains("arg") && !j["arg"].is_boolean()) return "listener: GameObject.SetActive takes true or false";
+    v.arg = j.contains("arg") ? std::optional<Json>(j["arg"]) : std::nullopt;
+    return {};
+  }
   const TypeInfo* type = TypeRegistry::find(v.component);
   if (!type) return "listener: unknown component \"" + v.component + "\"";
   const OpInfo* op = type->op(v.op);

@@ -50,7 +50,8 @@ constexpr const char* kGood = R"({
         { "name": "Panel", "active": false },
         { "name": "Caption", "components": [ { "type": "Text", "text": "00:59" } ] },
         { "name": "Go", "components": [ { "type": "Button",
-            "onClick": [ { "target": "/Logic", "component": "Holder", "op": "Ping" } ] } ] } ] }
+            "onClick": [ { "target": "/Logic", "component": "Holder", "op": "Ping" },
+                         { "target": "/Canvas/Panel", "component": "GameObject", "op": "SetActive", "arg": true } ] } ] } ] }
   ]
 })";
 
@@ -102,6 +103,7 @@ TEST(SceneLoading, button_listeners_call_the_bound_operation) {
   ASSERT_NE(go, nullptr);
   go->game_object().get_component<platform::Button>()->invoke_press();
   EXPECT_EQ(find_holder(e)->pings, 1);
+  EXPECT_TRUE(find_holder(e)->panel->active_in_hierarchy());
 }
 
 struct BadCase {
