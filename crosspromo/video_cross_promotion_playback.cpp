@@ -106,7 +106,7 @@ void VideoCrossPromotionHandler::PlayLoadingCrossPromotion() {
     return;
   }
   const AppItem& app = _currentDesc->Items[static_cast<std::size_t>(*r)];
-  const std::string app_id = app.Id.value_or(std::string());
+  id = app.Id.value_or(std::string());
   std::shared_ptr<platform::Texture> icon;
   if (platform::file_exists(VideoCrossPromoUtils::VideoFileName(*r))) {
     platform::log("video available");
@@ -128,7 +128,6 @@ void VideoCrossPromotionHandler::PlayLoadingCrossPromotion() {
     if (LoadingPromoVideoPlayer) LoadingPromoVideoPlayer->stop();
     if (LoadingVideoImage) LoadingVideoImage->texture = still;
   }
-  id = app_id;
   set_text(LoadingGameNameText, app.AppTitle.value_or(std::string()));
   if (IconImage) IconImage->texture = icon;
   set_text(AccountNameText, app.AccountName.value_or(std::string()));
