@@ -137,6 +137,17 @@ bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& er
     found = o->active_self();
     return found == want;
   }
+  if (e.contains("file")) {
+    fs::path file = engine::data_folder() / e["file"].get<std::string>();
+    std::error_code ec;
+    const bool exists = fs::is_regular_file(file, ec);
+    if (e.contains("size")) {
+      found = exists ? json(fs::file_size(file, ec)) : json(nullptr);
+      return exists && found == e["size"];
+    }
+    found = exists;
+    return exists == e.value("exists", true);
+  }
   if (e.contains("exists")) {
     std::string ignored;
     GameObject* o = refs.object(e["exists"].get<std::string>(), ignored);
@@ -330,17 +341,6 @@ bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& er
   if (e.contains("audio_paused")) {
     found = platform::AudioListener::paused();
     return found == e["audio_paused"];
-  }
-  if (e.contains("file")) {
-    fs::path file = engine::data_folder() / e["file"].get<std::string>();
-    std::error_code ec;
-    const bool exists = fs::is_regular_file(file, ec);
-    if (e.contains("size")) {
-      found = exists ? json(fs::file_size(file, ec)) : json(nullptr);
-      return exists && found == e["size"];
-    }
-    found = exists;
-    return exists == e.value("exists", true);
   }
   if (e.contains("requests")) {
     found = http_ ? http_->request_count(e["requests"].get<std::string>()) : 0;

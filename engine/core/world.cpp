@@ -68,8 +68,9 @@ void World::unload_scene(SceneRecord& scene) {
   // Copy: destroying detaches roots from the list.
   std::vector<GameObject*> roots = scene.roots;
   for (GameObject* root : roots) destroy_now(*root);
-  std::erase_if(objects_, [&](const auto& o) { return A::scene(*o) == &scene; });
+  // Forget pending destructions before the objects themselves go.
   std::erase_if(destroy_pending_, [&](GameObject* o) { return A::scene(*o) == &scene; });
+  std::erase_if(objects_, [&](const auto& o) { return A::scene(*o) == &scene; });
   if (active_scene_ == &scene) active_scene_ = nullptr;
   std::erase_if(scenes_, [&](const auto& s) { return s.get() == &scene; });
 }

@@ -148,3 +148,17 @@ TEST_F(Fixture, time_scale_zero_stops_physics_steps_but_not_frames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fixture, scene_unloaded_with_a_destruction_pending_frees_cleanly) {
+  Actor& a = spawn("A");
+  platform::destroy(&a.game_object());  // due at the end of the frame
+  e.world().unload_scene(*scene);       // but the scene goes first
+  scene = &e.world().add_scene("Next");
+  e.world().set_active_scene(scene);
+  frame();
+  EXPECT_EQ(std::count(Actor::calls.begin(), Actor::calls.end(), "A destroy"), 1);
+}
+
+}  // namespace
