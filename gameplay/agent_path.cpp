@@ -5,6 +5,11 @@ namespace gameplay {
 
 AgentPath* AgentPath::instance = nullptr;
 
+// The slot must not outlive the scene: a late reward or call would reach freed memory.
+void AgentPath::on_destroy() {
+  if (instance == this) instance = nullptr;
+}
+
 void AgentPath::start() {
   instance = this;
   if (DestinationPointTag.empty()) return;

@@ -17,6 +17,7 @@ class AgentPath : public platform::Component {
   platform::Transform* goal = nullptr;
 
   void start() override;
+  void on_destroy() override;
 };
 
 }  // namespace gameplay

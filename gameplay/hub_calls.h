@@ -1,11 +1,11 @@
-// The gameplay scene's calls into the ad hub and the loading screen, in one place until those components land.
+// The gameplay scene's calls into the ad hub and the loading screen, in one place.
 #pragma once
 
 #include <string_view>
 
 namespace gameplay::hub {
 
-// Ad hub requests; each logs "requested <Name>" so the trace shows it.
+// Ad hub requests; each logs "requested <Name>" so the trace shows it, then goes to the hub.
 void ShowBanner_Top();
 void HideBanner();
 void DestroyBanners();
@@ -16,7 +16,7 @@ void GameOver_NextAds();
 /// The rewarded-ad request; the reason is already stored under "Adsid".
 void FreeCash();
 
-/// Leaves for another scene through the loading screen; for now it logs and loads the scene at once.
+/// Leaves for another scene through the loading screen (at once when the scene has none).
 void LoadLevel(std::string_view load_scene_name, std::string_view unload_scene_name);
 
 }  // namespace gameplay::hub

@@ -48,6 +48,11 @@ void LevelHandler::stop(const std::string& why, GameObject* level_root, GameObje
   consistent_ = false;
 }
 
+// The slot must not outlive the scene: a late reward or call would reach freed memory.
+void LevelHandler::on_destroy() {
+  if (instance == this) instance = nullptr;
+}
+
 void LevelHandler::awake() {
   instance = this;
   const int level = keys::kLevelNo.get();

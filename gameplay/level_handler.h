@@ -29,6 +29,7 @@ class LevelHandler : public platform::Component {
   platform::GameObject* Mission = nullptr;
 
   void awake() override;
+  void on_destroy() override;
 
   /// Ends the accident cut-scene: driving camera, pick-up zone, controls, minimap, siren and music.
   void WaitAccidentCam();

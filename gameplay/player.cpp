@@ -30,6 +30,11 @@ void set_active(GameObject* o, bool on) {
 
 }  // namespace
 
+// The slot must not outlive the scene: a late reward or call would reach freed memory.
+void _Player::on_destroy() {
+  if (instance == this) instance = nullptr;
+}
+
 void _Player::start() {
   instance = this;
   if (GameObject* start_point = platform::find_with_tag("PlayerPos")) {

@@ -32,6 +32,7 @@ class _Player : public platform::Component {
   float fillbaramount = 0.0f;
 
   void start() override;
+  void on_destroy() override;
   void on_trigger_enter(platform::Collider& other) override;
   void on_trigger_stay(platform::Collider& other) override;
   void on_trigger_exit(platform::Collider& other) override;

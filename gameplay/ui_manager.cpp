@@ -48,6 +48,11 @@ int level_limit(int fallback) {
 
 }  // namespace
 
+// The slot must not outlive the scene: a late reward or call would reach freed memory.
+void _UIManager::on_destroy() {
+  if (instance == this) instance = nullptr;
+}
+
 void _UIManager::start() {
   platform::Time::set_time_scale(1.0f);
   platform::AudioListener::set_volume(1.0f);

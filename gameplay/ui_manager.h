@@ -83,6 +83,7 @@ class _UIManager : public platform::Component {
   platform::Text* skipMissionText = nullptr;
 
   void start() override;
+  void on_destroy() override;
   void update() override;
 
   // Buttons of the mission display.
