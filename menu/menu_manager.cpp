@@ -212,10 +212,10 @@ void Menu_Manager::BuyBtnFunc() {
 void Menu_Manager::BuyConfirm() {
   GameObject* panel = info_panel(GunCounter);
   // The dialog stays usable while the balance or the vehicle on show can change under it:
-  // charge the price of the vehicle that is bought, and only what the player has.
+  // charge the price of the vehicle that is bought, and only what the player has. Vehicles 3 and 7 are never sold.
   const int shown_price = price_of(GunCounter);
   const int balance = keys::kCoins.get();
-  if (!panel || GunCounter == 0 || owned(GunCounter) || shown_price > balance) {
+  if (!panel || GunCounter == 0 || is_video_vehicle(GunCounter) || owned(GunCounter) || shown_price > balance) {
     platform::log("Menu_Manager: vehicle " + std::to_string(GunCounter) + " not bought (price " +
                   std::to_string(shown_price) + ", coins " + std::to_string(balance) +
                   (panel && owned(GunCounter) ? ", already owned)" : ")"));
