@@ -1,6 +1,7 @@
 // The autoplay driver: it plays through the same buttons and operations a player reaches.
 #include "app/autoplay.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/scenario_refs.h"
@@ -126,6 +127,9 @@ bool Autoplay::play_level(int round) {
   const int before = keys::kCoins.get();
   if (!wait_until([&] { return !active("#ParkPos"); }, 10, "the drop-off")) return false;
   hold_ref_.clear();
+  // A delivery offers to double the pay by video; the autoplay declines and lets the tally run.
+  if (!wait_until([&] { return active("_UIManager.DoubleRewardPanel"); }, 10, "the double-reward offer")) return false;
+  if (!press("_UIManager.DoubleRewardPanel/NoThanksButton")) return false;
   // The tally counts up, writes the balance, then unlocks the result buttons.
   if (!wait_until(
           [&] {
@@ -145,7 +149,9 @@ bool Autoplay::play_level(int round) {
     return enter_loaded_scene("GamePlay");
   }
   if (!call("_UIManager.MainMenu")) return false;
-  return enter_loaded_scene("MainMenu");
+  if (!enter_loaded_scene("MainMenu")) return false;
+  for (int i = 0; i < 30; ++i) frame();
+  return true;
 }
 
 bool Autoplay::buy_cheapest_vehicle() {
@@ -158,7 +164,7 @@ bool Autoplay::buy_cheapest_vehicle() {
   const int coins = keys::kCoins.get();
   int best = -1;
   for (std::size_t i = 1; i < prices->size(); ++i) {
-    const bool video = (i & 4) == 4 && (i | 4) == 7;  // vehicles 3 and 7 are unlocked by video
+    const bool video = (i | 4) == 7;  // vehicles 3 and 7 are unlocked by video
     const std::string panel = (*panels)[i].is_string() ? (*panels)[i].get<std::string>() : "";
     const std::string name = panel.substr(panel.rfind('/') + 1);
     const bool owned = keys::vehicle_flag(name).get() != 0;
@@ -182,15 +188,21 @@ int Autoplay::run() {
   say("starting at the splash; coins " + std::to_string(keys::kCoins.get()) + ", unlocked level " +
       std::to_string(keys::kUnlockLevel.get()));
   if (!wait_until([&] { return host_.engine().scenes().active_name() == "MainMenu"; }, 10, "the main menu")) return 1;
+  for (int i = 0; i < 30; ++i) frame();  // let the menu start up, as a player's first glance does
   say("main menu; coins " + std::to_string(keys::kCoins.get()));
+  // Go on from the newest unlocked level, so a second run continues where the first stopped.
   auto buttons = field("Menu_Manager.LevelBtn");
-  if (!buttons || buttons->empty()) {
+  const int count = buttons && buttons->is_array() ? static_cast<int>(buttons->size()) : 0;
+  if (count == 0) {
     say("the menu has no level buttons");
     return 1;
   }
-  const std::string first = (*buttons)[0].get<std::string>();
-  if (!press(first) || !call("Menu_Manager.LevelBtnnext")) return 1;
-  say("starting level 1");
+  const int pick = std::clamp(keys::kUnlockLevel.get() - 1, 0, count - 1);
+  // The select button takes the ambulance on show and opens the level list.
+  if (!press("Menu_Manager.SelectBtn") || !press("Menu_Manager.LevelBtn[" + std::to_string(pick) + "]") ||
+      !press("Menu_Manager.Levelbtnnextbtn"))
+    return 1;
+  say("starting level " + std::to_string(pick + 1));
   if (!enter_loaded_scene("GamePlay")) return 1;
   for (int round = 0; round < 3; ++round)
     if (!play_level(round)) return 1;

@@ -238,7 +238,7 @@ bool Menu_Manager::request_reward(int reason, std::string_view no_internet_toast
     return false;
   }
   keys::kAdsid.set(reason);
-  hub::FreeCash(AdsHub);
+  hub::FreeCash();
   return true;
 }
 
@@ -331,7 +331,7 @@ void Menu_Manager::ClickSound() {
   if (clicksoundaudio) clicksoundaudio->play();
 }
 
-void Menu_Manager::StoreNextads() { hub::MainMenu_Ads(AdsHub); }
+void Menu_Manager::StoreNextads() { hub::MainMenu_Ads(); }
 
 void Menu_Manager::MoreGameBtn() { platform::device().open_url(developer_page_url()); }
 void Menu_Manager::PrivacyPolicyBtn() { platform::device().open_url(kPrivacyPolicyUrl); }
@@ -361,7 +361,6 @@ AMB_REGISTER_COMPONENT(Menu_Manager) {
   b.field("Loading", &Menu_Manager::Loading);
   b.field("SirenVolume", &Menu_Manager::SirenVolume);
   b.field("clicksoundaudio", &Menu_Manager::clicksoundaudio);
-  b.field("AdsHub", &Menu_Manager::AdsHub);
   b.field("number", &Menu_Manager::number);
   b.field("GunCounter", &Menu_Manager::GunCounter);
   b.field("price", &Menu_Manager::price);

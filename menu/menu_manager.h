@@ -42,8 +42,6 @@ class Menu_Manager : public platform::Component {
   platform::GameObject* Loading = nullptr;
   platform::AudioSource* SirenVolume = nullptr;
   platform::AudioSource* clicksoundaudio = nullptr;
-  /// The object carrying the ad hub; may be empty (requests are then only logged).
-  platform::GameObject* AdsHub = nullptr;
 
   // Not stored: gone with the scene.
   int number = 0;
