@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/settings_keys.h"
+#include "core/test_calling.h"
 #include "monetization/ad_sequence.h"
 #include "monetization/network_a.h"
 #include "monetization/network_b.h"
@@ -125,7 +126,9 @@ bool AdsLoader::ParseSequences() {
 }
 
 void AdsLoader::Log(std::string lg) {
-  if (DebugPackage) platform::log(lg);
+  if (!DebugPackage) return;
+  platform::log(lg);
+  core::TestCalling::write_line(lg);  // the debug console of the ad test scenes, when one is open
 }
 
 void AdsLoader::debug(const std::string& line) {

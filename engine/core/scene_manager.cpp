@@ -53,7 +53,13 @@ std::shared_ptr<platform::SceneLoad> SceneManager::load_async(std::string_view n
   return load;
 }
 
-void SceneManager::unload(std::string_view name) { pending_unloads_.emplace_back(name); }
+void SceneManager::unload(std::string_view name) {
+  pending_unloads_.emplace_back(name);
+  // A load held back at 90 % that is unloaded will never be entered: it ends here.
+  for (auto& load : loads_)
+    if (load->name_ == name && !load->switching_) load->done_ = true;
+  std::erase_if(loads_, [](const auto& l) { return l->done_; });
+}
 
 void SceneManager::advance() {
   // Progress climbs to 0.9 over a few frames and holds there until activation is allowed.

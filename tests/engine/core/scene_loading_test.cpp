@@ -222,3 +222,23 @@ TEST(SceneLoading, kept_objects_survive_a_scene_change) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneLoading, a_held_load_that_is_unloaded_ends_without_switching) {
+  test::TempAssets assets;
+  assets.write("scenes/Good.json", kGood);
+  assets.write("prefabs/level.json", kLevel);
+  assets.write("scenes/Next.json", R"({ "objects": [ { "name": "Next" } ] })");
+  engine::Engine e({assets.root()});
+  ASSERT_TRUE(e.scenes().load_now("Good"));
+  auto load = platform::load_scene_async("Next", false);
+  for (int i = 0; i < 5; ++i) e.run_frame(1.0f / 60);
+  platform::unload_scene_async("Next");
+  EXPECT_TRUE(load->is_done());
+  load->set_allow_scene_activation(true);
+  for (int i = 0; i < 5; ++i) e.run_frame(1.0f / 60);
+  EXPECT_EQ(e.scenes().active_name(), "Good");
+}
+
+}  // namespace
