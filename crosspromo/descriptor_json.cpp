@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/log.h"
+
 namespace crosspromo {
 namespace {
 
@@ -45,6 +47,8 @@ int read_version(const nlohmann::json& document) {
   if (it->is_string()) return whole_number_from_text(it->get<std::string>());
   return 0;
 }
+
+void log_parse_error() { platform::log("SelfCrossPromo: Json parse error"); }
 
 bool read_text(const nlohmann::json& app, std::string_view key, std::optional<std::string>& out) {
   out.reset();

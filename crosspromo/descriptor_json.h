@@ -1,6 +1,7 @@
 // Reading descriptor values that both promotion handlers share: the version rule and optional texts.
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -19,5 +20,40 @@ std::optional<nlohmann::json> parse_document(std::string_view text);
 
 /// The app list under key: an empty list when the key is missing; nullptr when it is not a list of objects.
 const nlohmann::json* app_list(const nlohmann::json& document, const std::string& key, bool& ok);
+
+/// Logs the parse failure of either descriptor ("SelfCrossPromo: Json parse error").
+void log_parse_error();
+
+/// A whole descriptor: its version and every app of the list under list_key, each read by parse_item;
+/// nullptr (logged) when the text or any app is malformed.
+template <class Descriptor, class ParseItem>
+std::shared_ptr<const Descriptor> parse_descriptor(std::string_view text, const std::string& list_key,
+                                                   ParseItem&& parse_item) {
+  auto desc = std::make_shared<Descriptor>();
+  auto doc = parse_document(text);
+  bool ok = doc.has_value();
+  const nlohmann::json* list = nullptr;
+  if (ok) {
+    desc->Version = read_version(*doc);
+    list = app_list(*doc, list_key, ok);
+  }
+  if (ok) {
+    desc->Items.reserve(list->size());
+    for (const auto& app : *list) {
+      auto item = parse_item(app);
+      if (!item) {
+        ok = false;
+        break;
+      }
+      desc->Items.push_back(std::move(*item));
+    }
+    desc->AppsCount = static_cast<int>(desc->Items.size());
+  }
+  if (!ok) {
+    log_parse_error();
+    return nullptr;
+  }
+  return desc;
+}
 
 }  // namespace crosspromo

@@ -28,31 +28,7 @@ std::optional<VideoCrossPromotionHandler::AppItem> VideoCrossPromotionHandler::p
 }
 
 std::shared_ptr<const VideoCrossPromoDescriptor> VideoCrossPromotionHandler::parseResponse(std::string_view text) {
-  auto desc = std::make_shared<VideoCrossPromoDescriptor>();
-  auto doc = parse_document(text);
-  bool ok = doc.has_value();
-  const nlohmann::json* list = nullptr;
-  if (ok) {
-    desc->Version = read_version(*doc);
-    list = app_list(*doc, std::string(KEY_APPLIST) + KEY_ANDROID, ok);
-  }
-  if (ok) {
-    desc->Items.reserve(list->size());
-    for (const auto& app : *list) {
-      auto item = parseItem(app);
-      if (!item) {
-        ok = false;
-        break;
-      }
-      desc->Items.push_back(std::move(*item));
-    }
-    desc->AppsCount = static_cast<int>(desc->Items.size());
-  }
-  if (!ok) {
-    platform::log("SelfCrossPromo: Json parse error");
-    return nullptr;
-  }
-  return desc;
+  return parse_descriptor<VideoCrossPromoDescriptor>(text, std::string(KEY_APPLIST) + KEY_ANDROID, &VideoCrossPromotionHandler::parseItem);
 }
 
 void VideoCrossPromotionHandler::loadConfig() {

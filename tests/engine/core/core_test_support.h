@@ -11,7 +11,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
-#include "platform/log.h"
+#include "tests/support/temp_folder.h"
 
 namespace test {
 
@@ -33,16 +33,6 @@ class TempAssets {
   std::filesystem::path root_;
 };
 
-/// Collects log lines while alive.
-class LogCapture final : public platform::LogSink {
- public:
-  LogCapture() : previous_(platform::set_log_sink(this)) {}
-  ~LogCapture() override { platform::set_log_sink(previous_); }
-  void write(std::string_view line) override { lines.emplace_back(line); }
-  std::vector<std::string> lines;
-
- private:
-  platform::LogSink* previous_;
-};
+using LogCapture = LogRecorder;
 
 }  // namespace test

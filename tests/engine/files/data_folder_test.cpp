@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "files_test_support.h"
+#include "tests/support/temp_folder.h"
 #include "platform/files.h"
 
 namespace {
@@ -43,7 +43,7 @@ TEST(DataFolder, resolves_override_then_xdg_data_home_then_home) {
 }
 
 TEST(DataFolder, set_data_folder_creates_missing_folders_and_is_the_persistent_path) {
-  files_test::TempFolder temp;
+  test::TempFolder temp;
   const fs::path folder = temp.path() / "a" / "b" / "ambulance-rescue";
   ASSERT_TRUE(engine::set_data_folder(folder));
   EXPECT_TRUE(fs::is_directory(folder));
@@ -52,15 +52,15 @@ TEST(DataFolder, set_data_folder_creates_missing_folders_and_is_the_persistent_p
 }
 
 TEST(DataFolder, folder_that_cannot_be_created_is_reported_and_logged) {
-  files_test::TempFolder temp;
+  test::TempFolder temp;
   std::ofstream(temp.path() / "file") << "x";
-  files_test::LogRecorder log;
+  test::LogRecorder log;
   EXPECT_FALSE(engine::set_data_folder(temp.path() / "file" / "data"));
   EXPECT_EQ(log.count_containing("cannot create"), 1);
 }
 
 TEST(DataFolder, leftovers_of_dead_writers_are_removed_at_start_and_the_rest_is_kept) {
-  files_test::TempFolder temp;
+  test::TempFolder temp;
   // A process id that certainly has no running process: a child that has exited and been reaped.
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -76,7 +76,7 @@ TEST(DataFolder, leftovers_of_dead_writers_are_removed_at_start_and_the_rest_is_
   for (const auto& name : removed) std::ofstream(temp.path() / name) << "partial";
   std::ofstream(temp.path() / own) << "in progress";
 
-  files_test::LogRecorder log;
+  test::LogRecorder log;
   ASSERT_TRUE(engine::set_data_folder(temp.path()));
   EXPECT_EQ(log.count_containing("removed 2 unfinished writes"), 1) << testing::PrintToString(log.lines);
   for (const char* name : kept) EXPECT_TRUE(fs::exists(temp.path() / name)) << name;

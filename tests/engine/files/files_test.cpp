@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/files/data_folder.h"
-#include "files_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(engine::set_data_folder(data())); }
   fs::path data() const { return temp_.path() / "data"; }
-  files_test::TempFolder temp_;
+  test::TempFolder temp_;
 };
 
 TEST_F(FilesTest, names_that_could_leave_the_data_folder_are_refused_with_a_log_line) {
@@ -30,7 +30,7 @@ TEST_F(FilesTest, names_that_could_leave_the_data_folder_are_refused_with_a_log_
                                  "a/..",      ".",           "sub/",           std::string("x\0y", 3)};
   for (const auto& name : refused) {
     SCOPED_TRACE(testing::PrintToString(name));
-    files_test::LogRecorder log;
+    test::LogRecorder log;
     EXPECT_FALSE(platform::write_file_atomic(name, "overwrite"));
     EXPECT_FALSE(platform::read_file_text(name).has_value());
     EXPECT_FALSE(platform::read_file_bytes(name).has_value());
@@ -89,7 +89,7 @@ TEST_F(FilesTest, delete_removes_the_file_and_an_absent_file_counts_as_gone) {
   ASSERT_TRUE(platform::write_file_atomic("v0.mp4", "video"));
   EXPECT_TRUE(platform::delete_file("v0.mp4"));
   EXPECT_FALSE(platform::file_exists("v0.mp4"));
-  files_test::LogRecorder log;
+  test::LogRecorder log;
   EXPECT_TRUE(platform::delete_file("v0.mp4"));
   EXPECT_FALSE(platform::read_file_bytes("v0.mp4").has_value());
   EXPECT_TRUE(log.lines.empty()) << "an absent file is not an error";
@@ -97,7 +97,7 @@ TEST_F(FilesTest, delete_removes_the_file_and_an_absent_file_counts_as_gone) {
 
 TEST_F(FilesTest, folders_are_neither_files_nor_deleted) {
   fs::create_directories(data() / "sub");
-  files_test::LogRecorder log;
+  test::LogRecorder log;
   EXPECT_FALSE(platform::file_exists("sub"));
   EXPECT_FALSE(platform::read_file_bytes("sub").has_value());
   EXPECT_FALSE(platform::delete_file("sub"));

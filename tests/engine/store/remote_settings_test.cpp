@@ -9,7 +9,7 @@
 #include "engine/store/memory_store.h"
 #include "platform/remote_settings.h"
 #include "platform/settings_store.h"
-#include "store_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ class RemoteSettingsTest : public ::testing::Test {
     std::ofstream(file, std::ios::binary) << text;
     return file;
   }
-  store_test::TempFolder folder_;
+  test::TempFolder folder_;
 };
 
 struct ReadCase {
@@ -62,7 +62,7 @@ TEST_F(RemoteSettingsTest, values_read_by_type_with_fallback_for_the_wrong_type)
 }
 
 TEST_F(RemoteSettingsTest, missing_document_means_every_key_is_absent_without_a_log_line) {
-  store_test::LogRecorder log;
+  test::LogRecorder log;
   EXPECT_EQ(engine::load_remote_settings(folder_.path() / engine::kRemoteSettingsFileName),
             engine::RemoteSettingsLoad::kAbsent);
   EXPECT_EQ(RemoteSettings::get_int("AdsAmount", 0), 0);
@@ -76,7 +76,7 @@ TEST_F(RemoteSettingsTest, malformed_document_logs_one_line_and_behaves_as_empty
     SCOPED_TRACE(text);
     engine::set_remote_setting("AdsAmount", 5);  // whatever was there before is gone too
     const fs::path file = document(text);
-    store_test::LogRecorder log;
+    test::LogRecorder log;
     EXPECT_EQ(engine::load_remote_settings(file), engine::RemoteSettingsLoad::kMalformed);
     EXPECT_EQ(RemoteSettings::get_int("AdsAmount", 0), 0);
     ASSERT_EQ(log.lines.size(), 1u);

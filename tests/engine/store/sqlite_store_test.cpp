@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/store/store_value.h"
-#include "store_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ class SqliteStoreTest : public ::testing::Test {
     EXPECT_TRUE(result) << result.error;
     return std::move(result.store);
   }
-  store_test::TempFolder folder_;
+  test::TempFolder folder_;
 };
 
 struct RoundTripCase {
@@ -183,13 +183,13 @@ const BrokenFileCase kBrokenFiles[] = {
 TEST_F(SqliteStoreTest, unreadable_file_is_moved_aside_kept_and_logged_and_store_starts_empty) {
   for (const auto& c : kBrokenFiles) {
     SCOPED_TRACE(c.what);
-    store_test::TempFolder folder;
+    test::TempFolder folder;
     const fs::path file = folder.path() / engine::kStoreFileName;
     c.plant(file);
     const std::string planted = fs::is_regular_file(file) ? read_bytes(file) : std::string();
     const std::string planted_wal = read_bytes(file.string() + "-wal");
 
-    store_test::LogRecorder log;
+    test::LogRecorder log;
     engine::SqliteStore::Result result = engine::SqliteStore::open(file);
     ASSERT_TRUE(result) << result.error;
     EXPECT_EQ(result.store->size(), 0u);
@@ -221,7 +221,7 @@ TEST_F(SqliteStoreTest, unreadable_file_is_moved_aside_kept_and_logged_and_store
 TEST_F(SqliteStoreTest, repeated_breakage_keeps_every_broken_copy) {
   for (int round = 0; round < 3; ++round) {
     write_bytes(file(), "garbage round " + std::to_string(round) + std::string(600, '#'));
-    store_test::LogRecorder log;
+    test::LogRecorder log;
     engine::SqliteStore::Result result = engine::SqliteStore::open(file());
     ASSERT_TRUE(result) << result.error;
   }
@@ -241,7 +241,7 @@ TEST_F(SqliteStoreTest, rows_that_do_not_hold_their_kind_are_skipped_and_the_res
           "INSERT INTO entries VALUES('too_big_int', 0, 4294967296);"
           "INSERT INTO entries VALUES('unknown_kind', 7, 1);"
           "INSERT INTO entries VALUES('blob_as_string', 2, x'00ff');");
-  store_test::LogRecorder log;
+  test::LogRecorder log;
   engine::SqliteStore::Result result = engine::SqliteStore::open(file());
   ASSERT_TRUE(result) << result.error;
   EXPECT_TRUE(result.moved_aside.empty());

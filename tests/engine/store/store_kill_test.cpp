@@ -9,7 +9,7 @@
 
 #include "engine/store/sqlite_store.h"
 #include "platform/settings_store.h"
-#include "store_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void expect_killed(pid_t child) {
 }
 
 TEST(StoreKill, value_survives_sigkill_right_after_the_write) {
-  store_test::TempFolder folder;
+  test::TempFolder folder;
   const fs::path file = folder.path() / engine::kStoreFileName;
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -58,7 +58,7 @@ TEST(StoreKill, value_survives_sigkill_right_after_the_write) {
 }
 
 TEST(StoreKill, every_acknowledged_write_survives_a_kill_in_the_middle_of_writing) {
-  store_test::TempFolder folder;
+  test::TempFolder folder;
   const fs::path file = folder.path() / engine::kStoreFileName;
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);

@@ -1,4 +1,4 @@
-// Test helpers for the files family: a private temporary folder and a log line recorder.
+// Test helpers: a private temporary folder and a log line recorder.
 #pragma once
 
 #include <cstdlib>
@@ -9,13 +9,13 @@
 
 #include "platform/log.h"
 
-namespace files_test {
+namespace test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "amb-files-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "amb-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~TempFolder() {
@@ -47,4 +47,4 @@ class LogRecorder : public platform::LogSink {
   platform::LogSink* previous_;
 };
 
-}  // namespace files_test
+}  // namespace test
