@@ -151,11 +151,12 @@ void _Player::on_trigger_enter(platform::Collider& other) {
   _UIManager* ui = _UIManager::instance;
   if (tag == "DestroyMap") {
     DestroyMap = &o;
-    if (LevelHandler* level = LevelHandler::live()) {
-      set_active(level->Map, false);
+    LevelHandler* level = LevelHandler::live();
+    if (level) set_active(level->Map, false);
+    if (ui) set_active(ui->Map, false);
+    if (level) {
       if (auto* box = level->GameOverCollider->get_component<platform::BoxCollider>()) box->set_enabled(true);
     }
-    if (ui) set_active(ui->Map, false);
     o.set_active(false);
   } else if (tag == "CheckPoint") {
     LastcheckPointPos = &o.transform();

@@ -127,6 +127,9 @@ void _UIManager::set_timer_colour(platform::Color c) {
 }
 
 void _UIManager::GameoverDialog() {
+  // A failure after the result screen opened (a revive offer lapsing after the delivery) must not turn the
+  // delivered outcome into a crash: the tally reads the outcome when it finishes.
+  if (result_open_) return;
   keys::kGameOver.set(keys::kCrash);
   MissionClearFunc();
   hub::HideBanner();
@@ -206,7 +209,7 @@ void _UIManager::ClickButton() {
   if (clicksound) clicksound->play();
 }
 
-void _UIManager::MoreGameBtn() { platform::device().open_url(links::kDeveloperPage); }
+void _UIManager::MoreGameBtn() { platform::device().open_url(links::developer_page()); }
 
 void _UIManager::PrivacyPolicyBtn() { platform::device().open_url(links::kPrivacyPolicy); }
 

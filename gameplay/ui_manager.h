@@ -107,7 +107,7 @@ class _UIManager : public platform::Component {
 
   /// Plays the checkpoint sound on the click source.
   void CheckPointSound();
-  /// Ends the run as failed: "GameOver" = "Crash", then the result screen.
+  /// Ends the run as failed: "GameOver" = "Crash", then the result screen; nothing once that screen is open.
   void GameoverDialog();
   /// Restarts the countdown at the full limit after a revive; the warning does not come back.
   void ReviveTimeReset();
