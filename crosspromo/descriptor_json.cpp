@@ -15,7 +15,11 @@ constexpr double kIntMax = static_cast<double>(std::numeric_limits<int>::max());
 
 int whole_number_from_text(const std::string& text) {
   std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  // One sign at most: from_chars takes a '-' itself, so a '+' must not be followed by another sign.
+  if (!digits.empty() && digits.front() == '+') {
+    digits.remove_prefix(1);
+    if (!digits.empty() && digits.front() == '-') return 0;
+  }
   if (digits.empty() || digits.front() == '+') return 0;
   int value = 0;
   const char* end = digits.data() + digits.size();

@@ -1,6 +1,7 @@
 // The more-apps handler: descriptor cache and once-per-run update check, image downloads and the slot fill.
 #include "crosspromo/self_cross_promotion_handler.h"
 
+#include "crosspromo/descriptor_codec.h"
 #include "crosspromo/descriptor_json.h"
 #include "crosspromo/self_cross_promo_utils.h"
 #include "crosspromo/store_link.h"
@@ -175,6 +176,7 @@ AMB_REGISTER_COMPONENT(SelfCrossPromotionHandler) {
   b.field("PlayBtn", &SelfCrossPromotionHandler::PlayBtn);
   b.field("Description", &SelfCrossPromotionHandler::Description);
   b.field("StoreAddress", &SelfCrossPromotionHandler::StoreAddress);
+  b.field("_currentDesc", &SelfCrossPromotionHandler::_currentDesc);
   b.field("randomNumberofApps", &SelfCrossPromotionHandler::randomNumberofApps);
   b.field("id", &SelfCrossPromotionHandler::id);
   b.static_field(&SelfCrossPromotionHandler::_updatesChecked);

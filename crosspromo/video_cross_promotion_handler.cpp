@@ -1,6 +1,7 @@
 // The video handler's descriptor side: parsing, the cache file, the once-per-run check and the update decision.
 #include "crosspromo/video_cross_promotion_handler.h"
 
+#include "crosspromo/descriptor_codec.h"
 #include "crosspromo/descriptor_json.h"
 #include "crosspromo/store_link.h"
 #include "crosspromo/video_cross_promo_utils.h"
@@ -155,6 +156,7 @@ AMB_REGISTER_COMPONENT(VideoCrossPromotionHandler) {
   b.field("PotlIcon", &H::PotlIcon);
   b.field("PotlVideo", &H::PotlVideo);
   b.field("StoreAddress", &H::StoreAddress);
+  b.field("_currentDesc", &H::_currentDesc);
   b.field("randomNumberofApps", &H::randomNumberofApps);
   b.field("id", &H::id);
   b.field("isSkipEnable", &H::isSkipEnable);
