@@ -63,6 +63,25 @@ void LoadingManager::CancelOperation() {
   platform::load_scene(unloadSceneName);
 }
 
+}  // namespace core
+
+namespace platform {
+
+// The running load shows as the name of the scene it loads; scene data can only leave it empty.
+template <>
+struct Codec<std::shared_ptr<SceneLoad>> {
+  static std::string decode(const Json& j, std::shared_ptr<SceneLoad>& v, RefResolver&) {
+    if (!j.is_null()) return "a background load cannot be set from data, got " + j.dump();
+    v = nullptr;
+    return {};
+  }
+  static Json encode(const std::shared_ptr<SceneLoad>& v) { return v ? Json(v->scene_name()) : Json(nullptr); }
+};
+
+}  // namespace platform
+
+namespace core {
+
 AMB_REGISTER_COMPONENT(LoadingManager) {
   b.static_field(&LoadingManager::instance);
   b.field("loadingBar", &LoadingManager::loadingBar);
@@ -74,6 +93,7 @@ AMB_REGISTER_COMPONENT(LoadingManager) {
   b.field("LoadingTotalScore", &LoadingManager::LoadingTotalScore);
   b.field("unloadSceneName", &LoadingManager::unloadSceneName);
   b.field("loadingSceneName", &LoadingManager::loadingSceneName);
+  b.field("operation", &LoadingManager::operation);
   b.op("LoadLevel", &LoadingManager::LoadLevel);
   b.op("SwitchScene", &LoadingManager::SwitchScene);
   b.op("CancelOperation", &LoadingManager::CancelOperation);

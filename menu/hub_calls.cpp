@@ -13,9 +13,4 @@ void MainMenu_Ads() {
   if (AdsLoader::instance) AdsLoader::instance->MainMenu_Ads();
 }
 
-void FreeCash() {
-  platform::log("requested FreeCash");
-  if (AdsLoader::instance) AdsLoader::instance->FreeCash();
-}
-
 }  // namespace menu::hub

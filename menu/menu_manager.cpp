@@ -9,6 +9,7 @@
 #include "core/settings_keys.h"
 #include "menu/hub_calls.h"
 #include "menu/menu_links.h"
+#include "monetization/reward_request.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -232,19 +233,9 @@ void Menu_Manager::BuyConfirm() {
   set_text(child(panel, 1), kOwnLabel);
 }
 
-bool Menu_Manager::request_reward(int reason, std::string_view no_internet_toast) {
-  if (!platform::device().internet_reachable()) {
-    platform::device().show_toast(no_internet_toast);
-    return false;
-  }
-  keys::kAdsid.set(reason);
-  hub::FreeCash();
-  return true;
-}
-
-void Menu_Manager::BuyByWatchVideo() { request_reward(6, "No Internet Connection"); }
-void Menu_Manager::ShowRewardedVideoAmbulanceBuy() { request_reward(2, "No Internet Connction"); }
-void Menu_Manager::ShowRewardedVideo() { request_reward(0, "No Internet Connction"); }
+void Menu_Manager::BuyByWatchVideo() { monetization::request_reward(6); }
+void Menu_Manager::ShowRewardedVideoAmbulanceBuy() { monetization::request_reward(2); }
+void Menu_Manager::ShowRewardedVideo() { monetization::request_reward(0); }
 
 void Menu_Manager::UnlockShownVehicle() {
   // Vehicle 0 is owned from the start and keeps no flag.

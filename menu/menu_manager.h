@@ -92,7 +92,6 @@ class Menu_Manager : public platform::Component {
   void show_lock_state(int index);
   void set_highlights(bool on);
   void set_typewriter(bool on);
-  bool request_reward(int reason, std::string_view no_internet_toast);
   void write_coins_text(int value);
 };
 

@@ -1,6 +1,7 @@
 // Parse and rotation of the placement sequences.
 #include "monetization/ad_sequence.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -47,14 +48,11 @@ SequenceParse parse_sequence_string(std::string_view text) {
 }
 
 int apply_sequences(const SequenceParse& parse, std::array<AdSequence, kPlacementCount>& sequences) {
-  int placements = 0;
-  for (int p = 0; p < kPlacementCount && (p + 1) * 4 <= parse.parsed; ++p) {
-    for (int k = 0; k < 4; ++k)
-      sequences[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)] =
-          parse.codes[static_cast<std::size_t>(p * 4 + k)];
-    ++placements;
-  }
-  return placements;
+  const int pieces = std::min(parse.parsed, kPlacementCount * 4);
+  for (int j = 0; j < pieces; ++j)
+    sequences[static_cast<std::size_t>(j / 4)][static_cast<std::size_t>(j % 4)] =
+        parse.codes[static_cast<std::size_t>(j)];
+  return pieces;
 }
 
 std::vector<int> rotation_slots(int counter, bool rewarded) {

@@ -27,8 +27,9 @@ struct SequenceParse {
 /// stopping at the first piece that is not one.
 SequenceParse parse_sequence_string(std::string_view text);
 
-/// Gives each placement whose four pieces all parsed its new codes; the others keep theirs.
-/// Pieces beyond the 32nd are not used. Returns how many placements took new codes.
+/// Puts each parsed piece into its slot: piece j goes to placement j / 4, slot j % 4. Slots without a
+/// piece, or whose piece comes at or after the first bad one, keep their codes; pieces beyond the 32nd
+/// are not used. Returns how many pieces took effect.
 int apply_sequences(const SequenceParse& parse, std::array<AdSequence, kPlacementCount>& sequences);
 
 /// The slots (0 to 3) a request tries for a counter value, in order; empty outside 0 to 3.

@@ -2,6 +2,7 @@
 #include "monetization/ads_loader.h"
 
 #include <array>
+#include <exception>
 
 #include "core/settings_keys.h"
 #include "core/test_calling.h"
@@ -58,12 +59,7 @@ int next_counter(int n) { return n < 3 ? n + 1 : 0; }
 
 }  // namespace
 
-AdsLoader::AdsLoader() : DefaultAdsSequenceTemplete(kDefaultAdsSequence) {
-  std::array<AdSequence, kPlacementCount> defaults{};
-  apply_sequences(parse_sequence_string(kDefaultAdsSequence), defaults);
-  for (std::size_t p = 0; p < kPlacements.size(); ++p)
-    this->*kPlacements[p].sequence = std::vector<int>(defaults[p].begin(), defaults[p].end());
-}
+AdsLoader::AdsLoader() : DefaultAdsSequenceTemplete(kDefaultAdsSequence) {}
 
 bool AdsLoader::on_phone() {
   const platform::RuntimePlatform p = platform::device().platform();
@@ -109,13 +105,11 @@ bool AdsLoader::ParseSequences() {
     for (std::size_t k = 0; k < 4; ++k) sequences[p][k] = k < current.size() ? current[k] : -1;
   }
   const int applied = apply_sequences(parse, sequences);
-  for (int p = 0; p < applied; ++p) {
-    const auto i = static_cast<std::size_t>(p);
-    this->*kPlacements[i].sequence = std::vector<int>(sequences[i].begin(), sequences[i].end());
-  }
+  for (std::size_t p = 0; p < kPlacements.size(); ++p)
+    this->*kPlacements[p].sequence = std::vector<int>(sequences[p].begin(), sequences[p].end());
   if (!parse.error.empty()) {
-    platform::log("AdsLoader: AdsSequence \"" + RemoteSettingSequence + "\": " + parse.error + "; " +
-                  std::to_string(applied) + " placement(s) took new codes, the others keep theirs");
+    platform::log("AdsLoader: AdsSequence \"" + RemoteSettingSequence + "\": " + parse.error + "; the " +
+                  std::to_string(applied) + " piece(s) before it took effect, the other slots keep their codes");
   }
   for (const Placement& placement : kPlacements) {
     std::string line = placement.sequence_label;
@@ -155,7 +149,9 @@ void AdsLoader::RequestAdSequence(std::vector<int> adsequence, std::string type)
 }
 
 void AdsLoader::RunIntertitialSequence(std::vector<int> adsequence, int counter) {
-  for (int slot : rotation_slots(counter, false)) {
+  const std::vector<int> slots = rotation_slots(counter, false);
+  if (slots.empty()) return;  // a counter outside 0 to 3 tries nothing
+  for (int slot : slots) {
     const int code = static_cast<std::size_t>(slot) < adsequence.size() ? adsequence[static_cast<std::size_t>(slot)] : -1;
     if (RequestInterstitialAd(code)) return;
   }
@@ -163,7 +159,9 @@ void AdsLoader::RunIntertitialSequence(std::vector<int> adsequence, int counter)
 }
 
 void AdsLoader::RunVideoAdSequence(std::vector<int> adsequence, int counter) {
-  for (int slot : rotation_slots(counter, true)) {
+  const std::vector<int> slots = rotation_slots(counter, true);
+  if (slots.empty()) return;  // a counter outside 0 to 3 tries nothing
+  for (int slot : slots) {
     const int code = static_cast<std::size_t>(slot) < adsequence.size() ? adsequence[static_cast<std::size_t>(slot)] : -1;
     if (RequestVideoAd(code)) return;
   }
@@ -190,18 +188,49 @@ bool AdsLoader::RequestVideoAd(int adid) {
   }
 }
 
-void AdsLoader::MainMenu_Ads() { RequestAdSequence(MainMenuSequence, "MainMenu_Ads"); }
-void AdsLoader::PauseMenuAds() { RequestAdSequence(PauseMenuSequence, "PauseMenuAds"); }
-void AdsLoader::Pause_RestartAds() { RequestAdSequence(PauseRestartSequence, "Pause_RestartAds"); }
-void AdsLoader::Pause_HomeAds() { RequestAdSequence(PauseHomeSequence, "Pause_HomeAds"); }
-void AdsLoader::GameOver_HomeAds() { RequestAdSequence(GameOverHomeSequence, "GameOver_HomeAds"); }
-void AdsLoader::GameOver_NextAds() { RequestAdSequence(GameOverNextSequence, "GameOver_NextAds"); }
-void AdsLoader::GameOver_RestartAds() { RequestAdSequence(GameOverRestartSequence, "GameOver_RestartAds"); }
+namespace {
+
+// A request that fails goes to the debug log; the button that asked carries on.
+template <class Request>
+void caught(AdsLoader& hub, std::string_view name, Request&& request) {
+  try {
+    request();
+  } catch (const std::exception& e) {
+    hub.Log(std::string(name) + " failed: " + e.what());
+  }
+}
+
+}  // namespace
+
+void AdsLoader::MainMenu_Ads() {
+  caught(*this, "MainMenu_Ads", [this] { RequestAdSequence(MainMenuSequence, "MainMenu_Ads"); });
+}
+void AdsLoader::PauseMenuAds() {
+  caught(*this, "PauseMenuAds", [this] { RequestAdSequence(PauseMenuSequence, "PauseMenuAds"); });
+}
+void AdsLoader::Pause_RestartAds() {
+  caught(*this, "Pause_RestartAds", [this] { RequestAdSequence(PauseRestartSequence, "Pause_RestartAds"); });
+}
+void AdsLoader::Pause_HomeAds() {
+  caught(*this, "Pause_HomeAds", [this] { RequestAdSequence(PauseHomeSequence, "Pause_HomeAds"); });
+}
+void AdsLoader::GameOver_HomeAds() {
+  caught(*this, "GameOver_HomeAds", [this] { RequestAdSequence(GameOverHomeSequence, "GameOver_HomeAds"); });
+}
+void AdsLoader::GameOver_NextAds() {
+  caught(*this, "GameOver_NextAds", [this] { RequestAdSequence(GameOverNextSequence, "GameOver_NextAds"); });
+}
+void AdsLoader::GameOver_RestartAds() {
+  caught(*this, "GameOver_RestartAds",
+         [this] { RequestAdSequence(GameOverRestartSequence, "GameOver_RestartAds"); });
+}
 
 void AdsLoader::FreeCash() {
-  keys::kIsFreeCash.set("Yes");
-  keys::kFreeCash.set(1);
-  RequestAdSequence(FreeCashSequence, std::string(kRewarded));
+  caught(*this, "FreeCash", [this] {
+    keys::kIsFreeCash.set("Yes");
+    keys::kFreeCash.set(1);
+    RequestAdSequence(FreeCashSequence, std::string(kRewarded));
+  });
 }
 
 void AdsLoader::DoubleDailyReward() {

@@ -25,15 +25,15 @@ class AdsLoader : public platform::Component {
   std::string RemoteSettingSequence;
   std::vector<int> intSequence;
   std::vector<std::string> splitstr;
-  // Each starts with its default codes, so a short or broken remote string leaves working sequences.
-  std::vector<int> MainMenuSequence;
-  std::vector<int> PauseMenuSequence;
-  std::vector<int> PauseRestartSequence;
-  std::vector<int> PauseHomeSequence;
-  std::vector<int> GameOverHomeSequence;
-  std::vector<int> GameOverNextSequence;
-  std::vector<int> GameOverRestartSequence;
-  std::vector<int> FreeCashSequence;
+  // Four zeros until the first frame parses the sequence string; slots it does not reach keep them.
+  std::vector<int> MainMenuSequence = std::vector<int>(4);
+  std::vector<int> PauseMenuSequence = std::vector<int>(4);
+  std::vector<int> PauseRestartSequence = std::vector<int>(4);
+  std::vector<int> PauseHomeSequence = std::vector<int>(4);
+  std::vector<int> GameOverHomeSequence = std::vector<int>(4);
+  std::vector<int> GameOverNextSequence = std::vector<int>(4);
+  std::vector<int> GameOverRestartSequence = std::vector<int>(4);
+  std::vector<int> FreeCashSequence = std::vector<int>(4);
   int MainMenu_Ads_Counter = 0;
   int PauseMenuAds_Counter = 0;
   int Pause_RestartAds_Counter = 0;

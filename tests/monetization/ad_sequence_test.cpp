@@ -32,38 +32,42 @@ TEST(AdSequence, pieces_parse_as_32_bit_integers_with_sign_and_blanks) {
   }
 }
 
-Sequences zeros_then(std::string_view text, int& applied, std::string& error) {
+Sequences nines_then(std::string_view text, int& applied, std::string& error) {
   Sequences s{};
-  for (auto& seq : s) seq = {9, 9, 9, 9};  // "previous" codes, to see which placements keep theirs
+  for (auto& seq : s) seq = {9, 9, 9, 9};  // "previous" codes, to see which slots keep theirs
   auto parse = monetization::parse_sequence_string(text);
   error = parse.error;
   applied = monetization::apply_sequences(parse, s);
   return s;
 }
 
-TEST(AdSequence, placements_take_new_codes_only_when_all_four_pieces_parsed) {
+TEST(AdSequence, each_piece_before_the_first_bad_one_fills_its_slot) {
   struct Case {
     std::string_view text;
     int applied;
     bool error;
+    AdSequence main_menu;
+    AdSequence pause_menu;
   };
   const Case cases[] = {
-      {monetization::kDefaultAdsSequence, 8, false},
-      {"0,1,2,3,0,2,1,3", 2, false},            // 8 codes: main menu and pause only
-      {"0,1,2,3,0,2,1", 1, false},               // a placement with three pieces keeps its codes
-      {"0,1,2,3,0,2,x,3,1,1,1,1", 1, true},       // stops at the bad piece; the placement it hits keeps its codes
-      {"x,1,2,3", 0, true},
-      {"", 0, true},                             // one empty piece
-      {"0,1,2,3,", 1, true},                     // trailing comma: an empty fifth piece
+      {monetization::kDefaultAdsSequence, 32, false, {0, 1, 2, 3}, {0, 2, 1, 3}},
+      {"3,2,1,0,1,0,3,2", 8, false, {3, 2, 1, 0}, {1, 0, 3, 2}},  // 8 codes: main menu and pause only
+      {"3,2,1,0,1,0,3", 7, false, {3, 2, 1, 0}, {1, 0, 3, 9}},    // the missing fourth piece keeps its code
+      {"3,2,1,0,1,0,x,3,1,1,1,1", 6, true, {3, 2, 1, 0}, {1, 0, 9, 9}},  // stops at the bad piece
+      {"1,x,2,3", 1, true, {1, 9, 9, 9}, {9, 9, 9, 9}},
+      {"", 0, true, {9, 9, 9, 9}, {9, 9, 9, 9}},     // one empty piece
+      {"0,1,2,3,", 4, true, {0, 1, 2, 3}, {9, 9, 9, 9}},  // trailing comma: an empty fifth piece
   };
   for (const Case& c : cases) {
     int applied = -1;
     std::string error;
-    Sequences s = zeros_then(c.text, applied, error);
+    Sequences s = nines_then(c.text, applied, error);
     EXPECT_EQ(applied, c.applied) << c.text;
     EXPECT_EQ(!error.empty(), c.error) << c.text;
-    for (int p = applied; p < kPlacementCount; ++p) {
-      EXPECT_EQ(s[static_cast<std::size_t>(p)], (AdSequence{9, 9, 9, 9})) << c.text << " placement " << p;
+    EXPECT_EQ(s[0], c.main_menu) << c.text;
+    EXPECT_EQ(s[1], c.pause_menu) << c.text;
+    for (std::size_t p = static_cast<std::size_t>((c.applied + 3) / 4); p < s.size(); ++p) {
+      EXPECT_EQ(s[p], (AdSequence{9, 9, 9, 9})) << c.text << " placement " << p;
     }
   }
 }
@@ -75,7 +79,7 @@ TEST(AdSequence, pieces_beyond_the_32nd_are_parsed_but_fill_nothing) {
   ASSERT_EQ(parse.codes.size(), 40u);
   EXPECT_EQ(parse.parsed, 40);
   Sequences s{};
-  EXPECT_EQ(monetization::apply_sequences(parse, s), 8);
+  EXPECT_EQ(monetization::apply_sequences(parse, s), 32);
   EXPECT_EQ(s[7], (AdSequence{0, 1, 2, 3}));
   EXPECT_EQ(s[5], (AdSequence{2, 0, 1, 3}));
 }
