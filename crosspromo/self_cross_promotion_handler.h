@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/store_links.h"
 #include "crosspromo/cross_promo_descriptor.h"
 #include "crosspromo/step_state.h"
 #include "platform/reflect.h"
@@ -32,7 +33,7 @@ class SelfCrossPromotionHandler : public platform::Component {
   platform::Button* PlayBtn = nullptr;
   platform::Text* Description = nullptr;
   /// The store's address in front of "/store/apps/details" (publishing data).
-  std::string StoreAddress = "https://play.google.com";
+  std::string StoreAddress{core::links::kDefaultStoreAddress};
 
   std::shared_ptr<const CrossPromoDescriptor> _currentDesc;
   /// Set once this run has started a descriptor download; cleared only by a fresh start of the app.

@@ -1,16 +1,12 @@
 // Store links are built from descriptor identifiers, so they are escaped and checked before the device opens them.
 #include "crosspromo/store_link.h"
 
+#include "core/store_links.h"
 #include "platform/device.h"
 #include "platform/log.h"
 
 namespace crosspromo {
 namespace {
-
-bool unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-         c == '.' || c == '~';
-}
 
 bool starts_with_no_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -23,28 +19,6 @@ bool starts_with_no_case(std::string_view text, std::string_view prefix) {
 }
 
 }  // namespace
-
-std::string escape_query_value(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (unreserved(c)) {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    }
-  }
-  return out;
-}
-
-std::string store_details_url(std::string_view store_address, std::string_view id) {
-  while (!store_address.empty() && store_address.back() == '/') store_address.remove_suffix(1);
-  return std::string(store_address) + "/store/apps/details?id=" + escape_query_value(id);
-}
 
 void open_link(std::string_view url) {
   if (!starts_with_no_case(url, "http://") && !starts_with_no_case(url, "https://")) {
@@ -67,7 +41,7 @@ std::function<void()> store_page_action(std::string store_address, std::string i
       platform::log("SelfCrossPromo: no store identifier to open");
       return;
     }
-    open_link(store_details_url(address, app));
+    open_link(core::links::store_details_url(address, app));
   };
 }
 

@@ -7,15 +7,6 @@
 
 namespace crosspromo {
 
-/// The publishing default of the store's address.
-inline constexpr const char* kDefaultStoreAddress = "https://play.google.com";
-
-/// Percent-encodes text as a query value (everything but unreserved characters).
-std::string escape_query_value(std::string_view text);
-
-/// "<store address>/store/apps/details?id=<escaped id>".
-std::string store_details_url(std::string_view store_address, std::string_view id);
-
 /// Hands url to the device when it is an http or https address; refuses anything else with a log line.
 void open_link(std::string_view url);
 

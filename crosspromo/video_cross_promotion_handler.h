@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/store_links.h"
 #include "crosspromo/step_state.h"
 #include "crosspromo/video_cross_promo_descriptor.h"
 #include "platform/image.h"
@@ -50,7 +51,7 @@ class VideoCrossPromotionHandler : public platform::Component {
   std::shared_ptr<platform::Texture> PotlIcon;
   std::shared_ptr<platform::VideoClip> PotlVideo;
   /// The store's address in front of "/store/apps/details" (publishing data).
-  std::string StoreAddress = "https://play.google.com";
+  std::string StoreAddress{core::links::kDefaultStoreAddress};
 
   std::shared_ptr<const VideoCrossPromoDescriptor> _currentDesc;
   /// Set once this run has started a descriptor download; cleared only by a fresh start of the app.

@@ -29,7 +29,6 @@ void PauseMenuAds() { ask(&AdsLoader::PauseMenuAds, "PauseMenuAds"); }
 void GameOver_RestartAds() { ask(&AdsLoader::GameOver_RestartAds, "GameOver_RestartAds"); }
 void GameOver_HomeAds() { ask(&AdsLoader::GameOver_HomeAds, "GameOver_HomeAds"); }
 void GameOver_NextAds() { ask(&AdsLoader::GameOver_NextAds, "GameOver_NextAds"); }
-void FreeCash() { ask(&AdsLoader::FreeCash, "FreeCash"); }
 
 void LoadLevel(std::string_view load_scene_name, std::string_view unload_scene_name) {
   platform::log("requested LoadLevel " + std::string(load_scene_name));

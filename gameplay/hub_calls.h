@@ -13,8 +13,6 @@ void PauseMenuAds();
 void GameOver_RestartAds();
 void GameOver_HomeAds();
 void GameOver_NextAds();
-/// The rewarded-ad request; the reason is already stored under "Adsid".
-void FreeCash();
 
 /// Leaves for another scene through the loading screen (at once when the scene has none).
 void LoadLevel(std::string_view load_scene_name, std::string_view unload_scene_name);

@@ -10,7 +10,7 @@
 #include "gameplay/rate_us.h"
 #include "gameplay/star_fx_controller.h"
 #include "gameplay/ui_manager.h"
-#include "platform/device.h"
+#include "monetization/reward_request.h"
 #include "platform/log.h"
 #include "platform/time.h"
 #include "ui_effects/bubble_fast.h"
@@ -224,14 +224,7 @@ Routine _UIManager::count_down_to_net() {
   set_text(netEarningText, "00");
 }
 
-void _UIManager::DoubleRewardFunction() {
-  if (!platform::device().internet_reachable()) {
-    platform::device().show_toast("No Internet Connection");
-    return;
-  }
-  keys::kAdsid.set(3);
-  hub::FreeCash();
-}
+void _UIManager::DoubleRewardFunction() { monetization::request_reward(3); }
 
 void _UIManager::DoDoubleReward() {
   // Only while the offer is open: a reward arriving after the player declined must not pay (and tally) again.
@@ -255,14 +248,7 @@ void _UIManager::NoThanksDoubleReward() {
   CountUpToTotalEarning();
 }
 
-void _UIManager::SkipMissionFunction() {
-  if (!platform::device().internet_reachable()) {
-    platform::device().show_toast("No Internet Connection");
-    return;
-  }
-  keys::kAdsid.set(4);
-  hub::FreeCash();
-}
+void _UIManager::SkipMissionFunction() { monetization::request_reward(4); }
 
 void _UIManager::DoSkipMission() {
   // One skip per offer: a second grant would unlock a further level.

@@ -2,7 +2,7 @@
 #include "gameplay/rate_us.h"
 
 #include "core/settings_keys.h"
-#include "gameplay/store_links.h"
+#include "core/store_links.h"
 #include "platform/device.h"
 
 namespace gameplay {
@@ -38,7 +38,7 @@ void RateUs::Rate(int v) {
 }
 
 void RateUs::Submit() {
-  platform::device().open_url(links::store_app_web_page(platform::device().application_id()));
+  platform::device().open_url(core::links::store_details_url(core::links::kDefaultStoreAddress, platform::device().application_id()));
   keys::kRateUs.set(1);
   Close();
 }

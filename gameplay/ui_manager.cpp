@@ -7,10 +7,11 @@
 #include <string>
 
 #include "core/settings_keys.h"
+#include "core/store_links.h"
 #include "gameplay/hub_calls.h"
 #include "gameplay/level_handler.h"
 #include "gameplay/player.h"
-#include "gameplay/store_links.h"
+#include "monetization/reward_request.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -146,17 +147,7 @@ void _UIManager::ReviveTimeReset() {
   set_timer_colour(kBlack);
 }
 
-bool _UIManager::request_reward(int reason, const char* no_internet_toast) {
-  if (!platform::device().internet_reachable()) {
-    platform::device().show_toast(no_internet_toast);
-    return false;
-  }
-  keys::kAdsid.set(reason);
-  hub::FreeCash();
-  return true;
-}
-
-void _UIManager::ShowRewardedVideo() { request_reward(1, "No Internet Connction"); }
+void _UIManager::ShowRewardedVideo() { monetization::request_reward(1); }
 
 void _UIManager::NoThanksRevive() {
   if (_Player::instance) _Player::instance->CancelReviveInvoke();
@@ -164,9 +155,9 @@ void _UIManager::NoThanksRevive() {
   GameoverDialog();
 }
 
-void _UIManager::ShowRewardedVideoFreeCash() { request_reward(7, "No Internet Connction"); }
+void _UIManager::ShowRewardedVideoFreeCash() { monetization::request_reward(7); }
 
-void _UIManager::WatchVideo1000() { request_reward(5, "No Internet Connction"); }
+void _UIManager::WatchVideo1000() { monetization::request_reward(5); }
 
 void _UIManager::updatecoinsText() {
   const std::string coins = std::to_string(keys::kCoins.get());
@@ -209,11 +200,11 @@ void _UIManager::ClickButton() {
   if (clicksound) clicksound->play();
 }
 
-void _UIManager::MoreGameBtn() { platform::device().open_url(links::developer_page()); }
+void _UIManager::MoreGameBtn() { platform::device().open_url(core::links::developer_page_url()); }
 
-void _UIManager::PrivacyPolicyBtn() { platform::device().open_url(links::kPrivacyPolicy); }
+void _UIManager::PrivacyPolicyBtn() { platform::device().open_url(core::links::kPrivacyPolicyUrl); }
 
-void _UIManager::RateUSBtn() { platform::device().open_url(links::store_app_uri(platform::device().application_id())); }
+void _UIManager::RateUSBtn() { platform::device().open_url(core::links::market_details_url(platform::device().application_id())); }
 
 AMB_REGISTER_COMPONENT(_UIManager) {
   b.static_field(&_UIManager::instance);

@@ -141,7 +141,6 @@ class _UIManager : public platform::Component {
  private:
   void set_timer_colour(platform::Color c);
   void set_buttons_interactable(bool on);
-  bool request_reward(int reason, const char* no_internet_toast);
 
   platform::Routine count_up_to_target();
   platform::Routine count_up_to_time();

@@ -8,7 +8,7 @@
 #include "core/loading_manager.h"
 #include "core/settings_keys.h"
 #include "menu/hub_calls.h"
-#include "menu/menu_links.h"
+#include "core/store_links.h"
 #include "monetization/reward_request.h"
 #include "platform/device.h"
 #include "platform/input.h"
@@ -324,9 +324,9 @@ void Menu_Manager::ClickSound() {
 
 void Menu_Manager::StoreNextads() { hub::MainMenu_Ads(); }
 
-void Menu_Manager::MoreGameBtn() { platform::device().open_url(developer_page_url()); }
-void Menu_Manager::PrivacyPolicyBtn() { platform::device().open_url(kPrivacyPolicyUrl); }
-void Menu_Manager::RateUSBtn() { platform::device().open_url(store_details_url(platform::device().application_id())); }
+void Menu_Manager::MoreGameBtn() { platform::device().open_url(core::links::developer_page_url()); }
+void Menu_Manager::PrivacyPolicyBtn() { platform::device().open_url(core::links::kPrivacyPolicyUrl); }
+void Menu_Manager::RateUSBtn() { platform::device().open_url(core::links::market_details_url(platform::device().application_id())); }
 void Menu_Manager::Quityes() { platform::quit_application(); }
 
 AMB_REGISTER_COMPONENT(Menu_Manager) {

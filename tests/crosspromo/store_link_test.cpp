@@ -1,6 +1,7 @@
 // Store links: identifiers escaped as query values, and only http and https handed to the device.
 #include <gtest/gtest.h>
 
+#include "core/store_links.h"
 #include "crosspromo/store_link.h"
 #include "engine/device/sim_device.h"
 #include "tests/crosspromo/crosspromo_test_support.h"
@@ -19,7 +20,7 @@ TEST(StoreLink, identifier_is_escaped_as_a_query_value) {
       {"\xC3\xA9\n", "https://play.google.com/store/apps/details?id=%C3%A9%0A"},
       {"", "https://play.google.com/store/apps/details?id="},
   };
-  for (const Case& c : kCases) EXPECT_EQ(crosspromo::store_details_url("https://play.google.com/", c.id), c.url);
+  for (const Case& c : kCases) EXPECT_EQ(core::links::store_details_url("https://play.google.com/", c.id), c.url);
 }
 
 TEST(StoreLink, only_http_and_https_reach_the_device) {

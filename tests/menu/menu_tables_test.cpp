@@ -1,7 +1,7 @@
 // The garage's rules by table: which vehicles unlock by video, where the level list scrolls, how links are escaped.
 #include <gtest/gtest.h>
 
-#include "menu/menu_links.h"
+#include "core/store_links.h"
 #include "menu/menu_manager.h"
 
 namespace {
@@ -32,10 +32,10 @@ TEST(MenuTables, level_list_scrolls_by_groups_of_three_from_level_4_to_15) {
 }
 
 TEST(MenuTables, store_link_escapes_the_identifier_as_one_query_value) {
-  EXPECT_EQ(menu::store_details_url("com.ambulancerescue.game"), "market://details?id=com.ambulancerescue.game");
+  EXPECT_EQ(core::links::market_details_url("com.ambulancerescue.game"), "market://details?id=com.ambulancerescue.game");
   // Whatever the identifier holds, it cannot add query keys or leave the link.
-  EXPECT_EQ(menu::store_details_url("a&b=c #d/é"), "market://details?id=a%26b%3Dc%20%23d%2F%C3%A9");
-  EXPECT_EQ(menu::developer_page_url(),
+  EXPECT_EQ(core::links::market_details_url("a&b=c #d/é"), "market://details?id=a%26b%3Dc%20%23d%2F%C3%A9");
+  EXPECT_EQ(core::links::developer_page_url(),
             "https://play.google.com/store/apps/developer?id=Pelican%20Orchard%20of%20Tales");
 }
 
