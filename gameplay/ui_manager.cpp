@@ -12,6 +12,7 @@
 #include "gameplay/level_handler.h"
 #include "gameplay/player.h"
 #include "monetization/reward_request.h"
+#include "platform/car_controller.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -67,8 +68,8 @@ void _UIManager::start() {
     time = static_cast<float>(leveltime);
   }
   updatecoinsText();
-  // Tilt sensitivity for the car controller; read without a default, so 0.0 when never set.
-  [[maybe_unused]] const float gyro = keys::kGyro.get();
+  // Read without a default here, so a player who never moved the settings slider drives with no tilt.
+  platform::car_controller_settings().tilt_sensitivity = keys::kGyro.get();
   const float volume = keys::kVolume.get();
   if (SirenVolume) SirenVolume->volume = volume;
   if (ComOrFailAudioSource) ComOrFailAudioSource->volume = volume;
