@@ -61,6 +61,8 @@ bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& er
   ScenarioRefs refs(eng);
   auto object = [&](const char* key) -> GameObject* { return refs.object(e[key].get<std::string>(), error); };
   const json want = e.contains("is") ? e["is"] : json();
+  // The object checks read {"active": REF} as {"active": REF, "is": true}.
+  const json want_flag = e.contains("is") ? e["is"] : json(true);
 
   if (e.contains("not")) {
     json inner;
@@ -93,9 +95,17 @@ bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& er
         }
       } else if (value.is_number() || (value.is_object() && value.contains("float"))) {
         const double v = value.is_object() ? value["float"].get<double>() : value.get<double>();
-        auto f = store.read_float(key);
-        found[key] = f ? json(*f) : json(nullptr);
-        ok = ok && f && close(*f, v, 1e-5);
+        if (auto f = store.read_float(key)) {
+          found[key] = *f;
+          ok = ok && close(*f, v, 1e-5);
+        } else if (auto i = value.is_object() ? std::nullopt : store.read_int(key)) {
+          // 3.0 reads an int 3 as well: the number is what is checked; {"float": 3} insists on a float.
+          found[key] = *i;
+          ok = ok && close(*i, v, 1e-5);
+        } else {
+          found[key] = nullptr;
+          ok = false;
+        }
       } else if (value.is_string()) {
         auto s = store.read_string(key);
         found[key] = s ? json(*s) : json(nullptr);
@@ -129,16 +139,21 @@ bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& er
     std::string ignored;
     GameObject* o = refs.object(e["active"].get<std::string>(), ignored);
     found = o && o->active_in_hierarchy() && !o->destroyed();
-    return found == want;
+    return found == want_flag;
   }
   if (e.contains("active_self")) {
     GameObject* o = object("active_self");
     if (!o) return false;
     found = o->active_self();
-    return found == want;
+    return found == want_flag;
   }
   if (e.contains("file")) {
-    fs::path file = engine::data_folder() / e["file"].get<std::string>();
+    const fs::path name = fs::path(e["file"].get<std::string>()).lexically_normal();
+    if (name.empty() || name.is_absolute() || *name.begin() == "..") {
+      error = "a file of the data folder: " + e["file"].dump();
+      return false;
+    }
+    fs::path file = engine::data_folder() / name;
     std::error_code ec;
     const bool exists = fs::is_regular_file(file, ec);
     if (e.contains("size")) {
@@ -152,7 +167,7 @@ bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& er
     std::string ignored;
     GameObject* o = refs.object(e["exists"].get<std::string>(), ignored);
     found = o != nullptr && !o->destroyed();
-    return found == want;
+    return found == want_flag;
   }
   if (e.contains("text")) {
     GameObject* o = object("text");
@@ -220,8 +235,8 @@ bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& er
     found = f->get(*c);
     if (index >= 0) found = found.is_array() && static_cast<std::size_t>(index) < found.size() ? found[index] : json();
     if (e.contains("near")) return near_json(found, e["near"], e.value("tol", 1e-5));
-    if (found.is_number() && want.is_number()) return close(found.get<double>(), want.get<double>(), 1e-5);
-    return found == want;
+    // Numbers (alone, or in vectors and lists) within 1e-5: a float field holds 0.1 as 0.100000001.
+    return near_json(found, want, 1e-5);
   }
   if (e.contains("near")) {
     GameObject* o = object("near");
@@ -256,7 +271,7 @@ bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& er
       error = "no button or group on " + platform::object_path(*o);
       return false;
     }
-    return found == want;
+    return found == want_flag;
   }
   if (e.contains("color")) {
     GameObject* o = object("color");
@@ -276,7 +291,7 @@ bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& er
       return false;
     }
     found = c->enabled();
-    return found == want;
+    return found == want_flag;
   }
   if (e.contains("scene")) {
     found = eng.scenes().active_name();

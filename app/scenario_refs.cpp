@@ -154,28 +154,8 @@ GameObject* ScenarioRefs::base(std::string_view ref, std::string& error) {
   return c ? &c->game_object() : nullptr;
 }
 
-GameObject* ScenarioRefs::object(std::string_view ref, std::string& error) {
-  GameObject* current = nullptr;
-  std::size_t pos = 0;
-  if (!ref.empty() && ref[0] == '/') {
-    // A path: its first part is a root of any loaded scene.
-    std::size_t end = ref.find('/', 1);
-    std::string_view root = ref.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
-    for (const auto& scene : engine_.world().scenes()) {
-      for (GameObject* r : scene->roots)
-        if (!current && r->name() == root) current = r;
-    }
-    if (!current) {
-      error = "no root object \"" + std::string(root) + "\"";
-      return nullptr;
-    }
-    pos = end;
-  } else {
-    std::size_t end = ref.find('/');
-    current = base(ref.substr(0, end), error);
-    if (!current) return nullptr;
-    pos = end;
-  }
+// Follows "/2", "/Name" and "/.." from `current`, starting at ref[pos].
+GameObject* ScenarioRefs::walk(GameObject* current, std::string_view ref, std::size_t pos, std::string& error) {
   while (pos != std::string_view::npos && pos < ref.size()) {
     std::size_t end = ref.find('/', pos + 1);
     std::string_view part = ref.substr(pos + 1, end == std::string_view::npos ? std::string_view::npos : end - pos - 1);
@@ -197,6 +177,29 @@ GameObject* ScenarioRefs::object(std::string_view ref, std::string& error) {
     pos = end;
   }
   return current;
+}
+
+GameObject* ScenarioRefs::object(std::string_view ref, std::string& error) {
+  if (ref.empty() || ref[0] != '/') {
+    std::size_t end = ref.find('/');
+    GameObject* current = base(ref.substr(0, end), error);
+    return current ? walk(current, ref, end, error) : nullptr;
+  }
+  // A path: its first part is a root of any loaded scene. Several roots may share a name (the
+  // persistent scene's and the active scene's): the first from which the whole path resolves wins.
+  std::size_t end = ref.find('/', 1);
+  std::string_view root = ref.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+  std::string first_error;
+  for (const auto& scene : engine_.world().scenes()) {
+    for (GameObject* r : scene->roots) {
+      if (r->name() != root || r->destroyed()) continue;
+      std::string walk_error;
+      if (GameObject* found = walk(r, ref, end, walk_error)) return found;
+      if (first_error.empty()) first_error = walk_error;
+    }
+  }
+  error = first_error.empty() ? "no root object \"" + std::string(root) + "\"" : first_error;
+  return nullptr;
 }
 
 const platform::Prefab* ScenarioRefs::prefab(std::string_view path, std::string& error) {

@@ -29,6 +29,7 @@ class ScenarioRefs final : public platform::RefResolver {
 
  private:
   platform::GameObject* base(std::string_view ref, std::string& error);
+  platform::GameObject* walk(platform::GameObject* current, std::string_view ref, std::size_t pos, std::string& error);
   engine::Engine& engine_;
 };
 

@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -15,6 +17,7 @@
 #include "engine/files/data_folder.h"
 #include "engine/store/remote_settings.h"
 #include "engine/testing/loopback_server.h"
+#include "engine/web/web_service.h"
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/image.h"
@@ -50,6 +53,43 @@ bool near_value(const json& a, const json& b, double tol) {
     return true;
   }
   return a == b;
+}
+
+// "2026-03-01T10:00:00+01:00": a local date-time with its offset (seconds optional, "Z" for +00:00).
+bool valid_clock(const std::string& text) {
+  auto digits = [&](std::size_t at, std::size_t n) {
+    if (at + n > text.size()) return false;
+    for (std::size_t i = at; i < at + n; ++i)
+      if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+  };
+  auto is = [&](std::size_t at, char c) { return at < text.size() && text[at] == c; };
+  if (!(digits(0, 4) && is(4, '-') && digits(5, 2) && is(7, '-') && digits(8, 2) && is(10, 'T') && digits(11, 2) &&
+        is(13, ':') && digits(14, 2)))
+    return false;
+  const int month = std::stoi(text.substr(5, 2)), day = std::stoi(text.substr(8, 2));
+  if (month < 1 || month > 12 || day < 1 || day > 31 || std::stoi(text.substr(11, 2)) > 23 ||
+      std::stoi(text.substr(14, 2)) > 59)
+    return false;
+  std::size_t at = 16;
+  if (is(at, ':')) {
+    if (!digits(at + 1, 2) || std::stoi(text.substr(at + 1, 2)) > 59) return false;
+    at += 3;
+  }
+  if (is(at, 'Z')) return at + 1 == text.size();
+  return (is(at, '+') || is(at, '-')) && digits(at + 1, 2) && is(at + 3, ':') && digits(at + 4, 2) &&
+         at + 6 == text.size();
+}
+
+// The loopback server runs when the scenario names routes anywhere or points a string at it.
+bool needs_http(const json& script) {
+  if (script.contains("http")) return true;
+  for (const char* list : {"setup", "steps"}) {
+    if (!script.contains(list) || !script[list].is_array()) continue;
+    for (const json& step : script[list])
+      if (step.is_object() && step.contains("http")) return true;
+  }
+  return script.dump().find("$HTTP") != std::string::npos;
 }
 
 fs::path make_temp_dir() {
@@ -148,11 +188,23 @@ bool ScenarioRunner::load_script(std::string& error) {
     error = "\"setup\" must be a list";
     return false;
   }
+  for (const char* key : {"name", "start", "assets"}) {
+    if (script_.contains(key) && !script_[key].is_string()) {
+      error = options_.script.string() + ": \"" + key + "\" must be a string";
+      return false;
+    }
+  }
   if (script_.contains("assets")) {
     // A scenario may bring its own scenes (tests of the engine on small fixture scenes).
     options_.assets_dir = options_.script.parent_path() / script_["assets"].get<std::string>();
   }
-  if (script_.contains("dt")) default_dt_ = script_["dt"].get<float>();
+  if (script_.contains("dt")) {
+    if (!script_["dt"].is_number() || script_["dt"].get<double>() <= 0) {
+      error = options_.script.string() + ": \"dt\" must be a positive number";
+      return false;
+    }
+    default_dt_ = script_["dt"].get<float>();
+  }
   start_scene_ = script_.value("start", std::string(kFirstScene));
   return true;
 }
@@ -160,20 +212,42 @@ bool ScenarioRunner::load_script(std::string& error) {
 int ScenarioRunner::run() {
   previous_sink_ = platform::set_log_sink(this);
   platform::set_store_observer(this);
+  int status = 2;
+  try {
+    status = run_unchecked();
+  } catch (const json::exception& ex) {
+    // A value of the wrong type at the top of the script: the script cannot be loaded.
+    trace("error", {{"message", options_.script.string() + ": " + ex.what()}});
+    status = 2;
+  }
+  if (host_) {
+    // The quit event's lines come before the summary, which is always the last line.
+    last_frame_ = host_->engine().clock().frame;
+    last_time_ = host_->engine().clock().unscaled_time;
+    stop_host();
+  }
+  trace("summary", {{"passed", passed_}, {"failed", failed_}});
+  if (status != 0) return status;
+  if (scene_failed_) return 2;
+  return failed_ > 0 || errors_ > 0 ? 1 : 0;
+}
+
+int ScenarioRunner::run_unchecked() {
   std::string error;
   if (!load_script(error)) {
     trace("error", {{"message", error}});
-    trace("summary", {{"passed", 0}, {"failed", 0}});
     return 2;
   }
-  if (script_.contains("http")) {
+  if (needs_http(script_)) {
     http_ = std::make_unique<engine::LoopbackServer>();
     if (!http_->is_running()) {
       trace("error", {{"message", "loopback server: " + http_->start_error()}});
       return 2;
     }
+    // Its delays count the scenario's real time, as frames advance it.
+    http_->set_manual_clock(0, 0);
     substitute(script_, "$HTTP", http_->base_url());
-    if (!apply_http(script_["http"])) return 2;
+    if (script_.contains("http") && !apply_http(script_["http"])) return 2;
   }
   if (options_.data_dir) {
     data_dir_ = *options_.data_dir;
@@ -181,6 +255,10 @@ int ScenarioRunner::run() {
   } else {
     data_dir_ = make_temp_dir();
     own_data_dir_ = true;
+    if (data_dir_.empty()) {
+      trace("error", {{"message", "cannot create a data folder"}});
+      return 2;
+    }
   }
   host_config_.assets_dir = options_.assets_dir;
   host_config_.data_dir = data_dir_;
@@ -188,20 +266,11 @@ int ScenarioRunner::run() {
   if (script_.contains("remote") && !apply_remote(script_["remote"])) return 2;
   if (script_.contains("ads") && !apply_ads(script_["ads"])) return 2;
 
-  if (!start_host()) {
-    trace("summary", {{"passed", passed_}, {"failed", failed_}});
-    return 2;
-  }
+  if (!start_host()) return 2;
   if (script_.contains("steps")) {
     for (const json& step : script_["steps"]) run_step(step);
   }
-  // The quit event's lines come before the summary, which is always the last line.
-  last_frame_ = host_->engine().clock().frame;
-  last_time_ = host_->engine().clock().unscaled_time;
-  stop_host();
-  trace("summary", {{"passed", passed_}, {"failed", failed_}});
-  if (scene_failed_) return 2;
-  return failed_ > 0 || errors_ > 0 ? 1 : 0;
+  return 0;
 }
 
 bool ScenarioRunner::start_host() {
@@ -237,6 +306,10 @@ bool ScenarioRunner::seed_store(const json& keys) {
   platform::KeyValueStore& store = host_->store();
   for (const auto& [key, value] : keys.items()) {
     if (value.is_number_integer()) {
+      // The store holds 32-bit ints; a larger number would be stored as something else.
+      if (value.is_number_unsigned() ? value.get<std::uint64_t>() > INT32_MAX
+                                     : value.get<std::int64_t>() < INT32_MIN || value.get<std::int64_t>() > INT32_MAX)
+        return fail_step("store key " + key + ": " + value.dump() + " does not fit a 32-bit int");
       store.write_int(key, value.get<int>());
     } else if (value.is_number()) {
       store.write_float(key, value.get<float>());
@@ -267,7 +340,9 @@ bool ScenarioRunner::apply_device(const json& device) {
       host_config_.seed = value.get<unsigned>();
       if (host_) host_->device().seed(host_config_.seed);
     } else if (key == "clock") {
-      if (!value.is_string()) return fail_step("device.clock is a date-time with offset");
+      if (!value.is_string() || !valid_clock(value.get<std::string>()))
+        return fail_step("device.clock is a local date-time with offset, \"2026-03-01T10:00:00+01:00\": " +
+                         value.dump());
       host_config_.clock = value.get<std::string>();
     } else {
       return fail_step("unknown device key \"" + key + "\"");
@@ -324,7 +399,36 @@ bool ScenarioRunner::apply_http(const json& routes) {
 }
 
 void ScenarioRunner::run_frames(long frames, float dt) {
-  for (long i = 0; i < frames && host_ && !host_->engine().quit_requested(); ++i) host_->frame(dt);
+  for (long i = 0; i < frames && host_ && !host_->engine().quit_requested(); ++i) frame(dt);
+}
+
+void ScenarioRunner::frame(float dt) {
+  const double before = time_before_restarts_ + host_->engine().clock().unscaled_time;
+  // Requests that reach the loopback server from now until the frame has settled carry its time.
+  if (http_) http_->set_manual_clock(before, before + dt);
+  host_->frame(dt);
+  settle_web();
+}
+
+void ScenarioRunner::settle_web() {
+  if (!http_) return;
+  engine::WebService* web = engine::web_service();
+  const double now = time_before_restarts_ + host_->engine().clock().unscaled_time;
+  http_->set_manual_clock(now, now);
+  if (!web || web->pending_count() == 0) return;
+  // A loopback answer takes a moment of wall time while the scenario's time stands still: wait until
+  // every transfer has its answer or is held by a delay (or a stall). A transfer that the server
+  // does not see (another host) is not waited for beyond a short grace.
+  using std::chrono::steady_clock;
+  constexpr auto kGrace = std::chrono::milliseconds(200);
+  auto busy_at = steady_clock::now();
+  web->pump_until(
+      [&] {
+        if (web->pending_count() <= http_->held_count()) return true;
+        if (http_->answering_count() > 0) busy_at = steady_clock::now();
+        return steady_clock::now() - busy_at > kGrace;
+      },
+      std::chrono::seconds(10));
 }
 
 bool ScenarioRunner::place(const std::string& ref, const json& to, std::string& error) {
@@ -376,10 +480,18 @@ bool ScenarioRunner::run_step_unchecked(const json& step) {
     run_frames(static_cast<long>(std::ceil(s / dt - 1e-6)), dt);
   } else if (step.contains("physics_steps")) {
     const long target = eng.clock().physics_steps + step["physics_steps"].get<long>();
-    // Bounded, since a time scale of 0 stops physics.
-    for (long guard = 0; eng.clock().physics_steps < target && !eng.quit_requested(); ++guard) {
-      if (guard > 1000000) return fail_step("physics_steps: physics is not advancing (time scale 0?)");
-      host_->frame(dt);
+    // Bounded, since a time scale of 0 stops physics: a minute of real time without a step ends the wait.
+    long last_steps = eng.clock().physics_steps;
+    double last_step_time = eng.clock().unscaled_time;
+    while (eng.clock().physics_steps < target && !eng.quit_requested()) {
+      frame(dt);
+      if (eng.clock().physics_steps != last_steps) {
+        last_steps = eng.clock().physics_steps;
+        last_step_time = eng.clock().unscaled_time;
+      } else if (eng.clock().unscaled_time - last_step_time > 60.0) {
+        return fail_step("physics_steps: no physics step in 60 s of real time (time scale " +
+                         std::to_string(eng.clock().time_scale) + ")");
+      }
     }
   } else if (step.contains("until")) {
     const double within = step.value("within", 10.0);
@@ -388,14 +500,19 @@ bool ScenarioRunner::run_step_unchecked(const json& step) {
     while (!check(step["until"], found, error)) {
       if (eng.clock().unscaled_time >= deadline - 1e-9 || eng.quit_requested()) {
         ++failed_;
-        trace("expect", {{"result", "failed"}, {"expect", step["until"]}, {"found", found}, {"error", error},
-                         {"within", within}});
+        json line = {{"result", "failed"}, {"expect", step["until"]}, {"found", found}, {"within", within}};
+        if (!error.empty()) line["error"] = error;
+        trace("expect", line);
         return false;
       }
-      host_->frame(dt);
+      frame(dt);
+      found = json();
+      error.clear();
     }
     ++passed_;
-    trace("expect", {{"result", "passed"}, {"expect", step["until"]}});
+    json line = {{"result", "passed"}, {"expect", step["until"]}};
+    if (!found.is_null()) line["found"] = found;
+    trace("expect", line);
   } else if (step.contains("press")) {
     const std::string ref = step["press"].get<std::string>();
     GameObject* o = refs.object(ref, error);
@@ -486,6 +603,8 @@ bool ScenarioRunner::run_step_unchecked(const json& step) {
       return fail_step("write_file " + name + " failed");
   } else if (step.contains("restart")) {
     hold_.reset();
+    // The new app's clock starts at 0; the loopback server's keeps going.
+    time_before_restarts_ += eng.clock().unscaled_time;
     stop_host();
     logs_.clear();
     toasts_seen_ = 0;
@@ -506,7 +625,9 @@ bool ScenarioRunner::expect(const json& expectation) {
   bool ok = check(expectation, found, error);
   if (ok) {
     ++passed_;
-    trace("expect", {{"result", "passed"}, {"expect", expectation}});
+    json line = {{"result", "passed"}, {"expect", expectation}};
+    if (!found.is_null()) line["found"] = found;
+    trace("expect", line);
   } else {
     ++failed_;
     json line = {{"result", "failed"}, {"expect", expectation}, {"found", found}};

@@ -51,6 +51,7 @@ class ScenarioRunner final : public platform::LogSink, public platform::StoreObs
     nlohmann::json to;
   };
 
+  int run_unchecked();
   bool load_script(std::string& error);
   bool start_host();
   void stop_host();
@@ -62,6 +63,9 @@ class ScenarioRunner final : public platform::LogSink, public platform::StoreObs
   bool run_step(const nlohmann::json& step);
   bool run_step_unchecked(const nlohmann::json& step);
   void run_frames(long frames, float dt);
+  /// One frame, then the loopback transfers it started are given their answers.
+  void frame(float dt);
+  void settle_web();
   bool place(const std::string& ref, const nlohmann::json& to, std::string& error);
   bool check(const nlohmann::json& expect, nlohmann::json& found, std::string& error);
   bool check_unchecked(const nlohmann::json& expect, nlohmann::json& found, std::string& error);
@@ -79,6 +83,7 @@ class ScenarioRunner final : public platform::LogSink, public platform::StoreObs
   HostConfig host_config_;
   std::string start_scene_;
   float default_dt_ = 1.0f / 60.0f;
+  double time_before_restarts_ = 0;  // real time of the apps ended by restarts
 
   std::vector<std::string> logs_;
   std::size_t toasts_seen_ = 0;

@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <system_error>
 
 namespace engine {
@@ -141,7 +143,61 @@ std::string head_of(int status, std::string_view content_type, std::size_t lengt
   return head;
 }
 
+// True when the client has closed its end (a peek that reads the end of the stream).
+bool hung_up(int fd) {
+  char byte = 0;
+  return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 }  // namespace
+
+// Counts one connection as being answered from its accept until its answer is out, or as held
+// back until a time (a stall: for ever); the runner of scenarios waits on those counts.
+class LoopbackServer::Answering {
+ public:
+  explicit Answering(LoopbackServer& server) : server_(server) {}  // counted by the accept loop
+  ~Answering() {
+    std::lock_guard lock(server_.mutex_);
+    release_locked();
+    if (answering_) --server_.answering_;
+  }
+  Answering(const Answering&) = delete;
+  Answering& operator=(const Answering&) = delete;
+
+  void done() {
+    std::lock_guard lock(server_.mutex_);
+    release_locked();
+    if (answering_) --server_.answering_;
+    answering_ = false;
+  }
+  void stall() {
+    std::lock_guard lock(server_.mutex_);
+    hold_locked(std::numeric_limits<double>::infinity());
+  }
+  // With the server's mutex held.
+  void hold_locked(double due) {
+    release_locked();
+    if (answering_) --server_.answering_;
+    answering_ = false;
+    held_ = server_.held_until_.insert(due);
+    holding_ = true;
+  }
+  void resume_locked() {
+    release_locked();
+    if (!answering_) ++server_.answering_;
+    answering_ = true;
+  }
+
+ private:
+  void release_locked() {
+    if (holding_) server_.held_until_.erase(held_);
+    holding_ = false;
+  }
+  LoopbackServer& server_;
+  bool answering_ = true;
+  bool holding_ = false;
+  std::multiset<double>::iterator held_;
+};
 
 LoopbackRoute LoopbackRoute::text(std::string body, int status) {
   LoopbackRoute route;
@@ -216,6 +272,11 @@ LoopbackServer::LoopbackServer() {
 }
 
 LoopbackServer::~LoopbackServer() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  clock_moved_.notify_all();
   if (stop_write_fd_ >= 0) {
     const char byte = 1;
     if (::write(stop_write_fd_, &byte, 1) < 0) {
@@ -257,6 +318,44 @@ std::size_t LoopbackServer::request_count(std::string_view path) const {
   return found == counts_.end() ? 0 : found->second;
 }
 
+void LoopbackServer::set_manual_clock(double now, double arrivals) {
+  {
+    std::lock_guard lock(mutex_);
+    manual_clock_ = true;
+    now_ = std::max(now_, now);
+    arrivals_ = std::max(arrivals_, arrivals);
+  }
+  clock_moved_.notify_all();
+}
+
+std::size_t LoopbackServer::held_count() const {
+  std::lock_guard lock(mutex_);
+  // A held answer whose time has come is as good as being answered.
+  return static_cast<std::size_t>(std::distance(held_until_.upper_bound(now_ + 1e-9), held_until_.end()));
+}
+
+std::size_t LoopbackServer::answering_count() const {
+  std::lock_guard lock(mutex_);
+  return answering_ +
+         static_cast<std::size_t>(std::distance(held_until_.begin(), held_until_.upper_bound(now_ + 1e-9)));
+}
+
+bool LoopbackServer::hold_until(int fd, double due, Answering& answering) {
+  std::unique_lock lock(mutex_);
+  answering.hold_locked(due);
+  bool ok = true;
+  while (!stopping_ && now_ + 1e-9 < due) {
+    clock_moved_.wait_for(lock, std::chrono::milliseconds(20));
+    if (hung_up(fd)) {
+      ok = false;
+      break;
+    }
+  }
+  ok = ok && !stopping_;
+  answering.resume_locked();
+  return ok;
+}
+
 void LoopbackServer::accept_loop() {
   // A client that hangs up mid-answer must not kill the process; the send just fails.
   sigset_t pipe_signal;
@@ -273,6 +372,10 @@ void LoopbackServer::accept_loop() {
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     reap_finished_connections();
+    {
+      std::lock_guard lock(mutex_);
+      ++answering_;  // handed to the connection's Answering
+    }
     Connection& connection = connections_.emplace_back();
     try {
       connection.thread = std::thread([this, fd, &connection] {
@@ -282,6 +385,8 @@ void LoopbackServer::accept_loop() {
     } catch (const std::system_error&) {
       ::close(fd);
       connections_.pop_back();
+      std::lock_guard lock(mutex_);
+      --answering_;
     }
   }
 }
@@ -298,6 +403,7 @@ void LoopbackServer::reap_finished_connections() {
 }
 
 void LoopbackServer::serve(int fd) {
+  Answering answering(*this);
   std::string request;
   char buffer[4096];
   while (request.find("\r\n\r\n") == std::string::npos) {
@@ -325,21 +431,28 @@ void LoopbackServer::serve(int fd) {
     if (send_all(fd, head.data(), head.size(), stop_read_fd_)) {
       send_all(fd, kBad.data(), kBad.size(), stop_read_fd_);
     }
+    answering.done();
     close_gracefully(fd, stop_read_fd_);
     return;
   }
   const std::string_view target = line.substr(first_space + 1, second_space - first_space - 1);
-  answer(fd, target.substr(0, target.find('?')), line.substr(0, first_space) == "HEAD");
+  answer(fd, target.substr(0, target.find('?')), line.substr(0, first_space) == "HEAD", answering);
 }
 
-void LoopbackServer::answer(int fd, std::string_view path, bool head_only) {
+void LoopbackServer::answer(int fd, std::string_view path, bool head_only, Answering& answering) {
   std::optional<LoopbackRoute> route;
+  bool manual_clock = false;
+  double arrived = 0;
   {
     std::lock_guard lock(mutex_);
     if (auto found = routes_.find(path); found != routes_.end()) route = found->second;
+    manual_clock = manual_clock_;
+    arrived = arrivals_;
   }
   if (route && route->delay_s > 0.0) {
-    if (!wait_quietly(fd, stop_read_fd_, static_cast<int>(route->delay_s * 1000.0))) {
+    const bool waited = manual_clock ? hold_until(fd, arrived + route->delay_s, answering)
+                                     : wait_quietly(fd, stop_read_fd_, static_cast<int>(route->delay_s * 1000.0));
+    if (!waited) {
       ::close(fd);
       return;
     }
@@ -393,10 +506,12 @@ void LoopbackServer::answer(int fd, std::string_view path, bool head_only) {
   if (file_fd >= 0) ::close(file_fd);
 
   if (sent && route && route->stall_at) {
+    answering.stall();
     wait_quietly(fd, stop_read_fd_, -1);  // until the client gives up or the server stops
     ::close(fd);
     return;
   }
+  answering.done();
   close_gracefully(fd, stop_read_fd_);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -61,15 +63,28 @@ class LoopbackServer {
   /// Requests answered on path (query left out), unrouted ones (404) included.
   std::size_t request_count(std::string_view path) const;
 
+  /// From now on delays run on a clock the owner moves (a scenario's real time) instead of the
+  /// wall clock. A request that arrives is stamped `arrivals`; an answer whose delay has passed by
+  /// `now` goes out. Call it again to move the clock; it never goes back.
+  void set_manual_clock(double now, double arrivals);
+  /// Answers held back by a delay that has not passed yet, or stalled on purpose.
+  std::size_t held_count() const;
+  /// Connections accepted and not yet answered, held ones whose time has not come left out.
+  std::size_t answering_count() const;
+
  private:
   struct Connection {
     std::thread thread;
     std::atomic<bool> finished{false};
   };
 
+  class Answering;
+
   void accept_loop();
   void serve(int fd);
-  void answer(int fd, std::string_view path, bool head_only);
+  void answer(int fd, std::string_view path, bool head_only, Answering& answering);
+  // Waits until the manual clock reaches due; false when the client hung up or the server stopped.
+  bool hold_until(int fd, double due, Answering& answering);
   void reap_finished_connections();
 
   int listen_fd_ = -1;
@@ -81,6 +96,13 @@ class LoopbackServer {
   mutable std::mutex mutex_;
   std::map<std::string, LoopbackRoute, std::less<>> routes_;
   std::map<std::string, std::size_t, std::less<>> counts_;
+  std::condition_variable clock_moved_;
+  bool manual_clock_ = false;
+  bool stopping_ = false;
+  double now_ = 0;
+  double arrivals_ = 0;
+  std::multiset<double> held_until_;  // when each held answer goes out (infinity: a stall)
+  std::size_t answering_ = 0;
 
   std::list<Connection> connections_;  // touched by the accept thread only, then by the destructor
   std::thread accept_thread_;

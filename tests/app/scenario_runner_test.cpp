@@ -59,7 +59,20 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"malformed_script", R"({"start": "Timers", "steps": [)", 2},
         ExitCase{"unknown_top_key", R"({"start": "Timers", "stepz": []})", 2},
         ExitCase{"scene_missing", R"({"start": "NoSuchScene", "steps": []})", 2},
-        ExitCase{"scene_broken", R"({"start": "Broken", "steps": []})", 2}),
+        ExitCase{"scene_broken", R"({"start": "Broken", "steps": []})", 2},
+        ExitCase{"start_not_a_string", R"({"start": 5})", 2},
+        ExitCase{"dt_not_a_number", R"({"start": "Timers", "dt": "x"})", 2},
+        ExitCase{"route_status_not_a_number", R"({"start": "Timers", "http": {"/a": {"status": "x"}}})", 2},
+        ExitCase{"unknown_platform", R"({"start": "Timers", "device": {"platform": "windows"}})", 2},
+        ExitCase{"clock_without_offset", R"({"start": "Timers", "device": {"clock": "2026-03-01T10:00:00"}})", 2},
+        ExitCase{"clock_with_offset",
+                 R"({"start": "Timers", "device": {"clock": "2026-03-01T10:00:00+01:00"}, "steps": [{"frames": 1}]})", 0},
+        ExitCase{"int_beyond_32_bits", R"({"start": "Timers", "store": {"coins": 3000000000}})", 2},
+        ExitCase{"physics_stopped_by_time_scale_0",
+                 R"({"start": "Timers", "steps": [{"time_scale": 0}, {"physics_steps": 1}]})", 1},
+        ExitCase{"route_added_by_a_step_only",
+                 R"({"start": "Timers", "steps": [{"http": {"/a": {"body": "{}"}}}, {"expect": {"requests": "/a", "is": 0}}]})",
+                 0}),
     [](const testing::TestParamInfo<ExitCase>& param_info) { return std::string(param_info.param.what); });
 
 TEST(Runner, failed_expectation_reports_what_was_found_and_goes_on) {
@@ -97,6 +110,24 @@ TEST(Runner, values_of_the_wrong_type_are_reported_not_fatal) {
       {"expect": {"scene": "Timers"}}]})");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.lines.back()["passed"], 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Runner, expectation_lines_say_what_was_found_whether_passed_or_failed) {
+  ScriptRun r = run_script(R"({"start": "Timers", "store": {"coins": 5}, "steps": [
+      {"expect": {"store": {"coins": 5}}},
+      {"expect": {"store": {"coins": 6}}}]})");
+  std::vector<nlohmann::json> expects;
+  for (const auto& l : r.lines)
+    if (l["kind"] == "expect") expects.push_back(l);
+  ASSERT_EQ(expects.size(), 2u);
+  EXPECT_EQ(expects[0]["result"], "passed");
+  EXPECT_EQ(expects[0]["found"], nlohmann::json({{"coins", 5}}));
+  EXPECT_EQ(expects[1]["result"], "failed");
+  EXPECT_EQ(expects[1]["found"], nlohmann::json({{"coins", 5}}));
 }
 
 }  // namespace
