@@ -1,6 +1,8 @@
 // The game clock: time scale, frame deltas, time since start, the physics step accumulator.
 #pragma once
 
+#include <cmath>
+
 namespace engine {
 
 struct Clock {
@@ -15,6 +17,7 @@ struct Clock {
   double accumulator = 0;    // game time not yet stepped by physics
   long frame = 0;
   long physics_steps = 0;
+  int steps_this_frame = 0;
 
   /// Starts a frame of `real_dt` seconds of real time.
   void begin_frame(float real_dt) {
@@ -24,14 +27,22 @@ struct Clock {
     unscaled_time += real_dt;
     time += delta;
     accumulator += delta;
+    steps_this_frame = 0;
   }
   /// Takes one physics step from the accumulator when enough game time has gathered.
   bool take_step() {
     // A little slack so that 0.02 s frames step exactly once despite rounding.
     if (accumulator + 1e-7 < kFixedStep) return false;
+    if (steps_this_frame == kMaxStepsPerFrame) {
+      // A long frame (a hitch, a breakpoint) would otherwise make the next frames even longer: the
+      // backlog beyond the cap is dropped, and physics runs slower than game time for that frame.
+      accumulator = std::fmod(accumulator, static_cast<double>(kFixedStep));
+      return false;
+    }
     accumulator -= kFixedStep;
     if (accumulator < 0) accumulator = 0;
     ++physics_steps;
+    ++steps_this_frame;
     return true;
   }
 };
