@@ -89,7 +89,11 @@ void SceneManager::end_of_frame() {
   if (!pending_switch_) return;
   std::string name = std::move(*pending_switch_);
   pending_switch_.reset();
-  bool ok = switch_to(name);
+  // A background load said "loaded" when it reached 90 %; entering it only activates it.
+  bool reported = false;
+  for (auto& load : loads_)
+    if (load->switching_ && load->name_ == name && load->reported_ready_) reported = true;
+  bool ok = switch_to(name, !reported);
   for (auto& load : loads_) {
     if (load->switching_ && load->name_ == name) {
       load->done_ = true;
@@ -105,9 +109,9 @@ void SceneManager::end_of_frame() {
   }
 }
 
-bool SceneManager::load_now(std::string_view name) { return switch_to(std::string(name)); }
+bool SceneManager::load_now(std::string_view name) { return switch_to(std::string(name), true); }
 
-bool SceneManager::switch_to(const std::string& name) {
+bool SceneManager::switch_to(const std::string& name, bool report_loaded) {
   auto report = [&](const std::string& message) {
     last_error_ = message;
     platform::log(message);
@@ -138,7 +142,7 @@ bool SceneManager::switch_to(const std::string& name) {
     if (!s->persistent && s.get() != &scene) old.push_back(s.get());
   for (SceneRecord* s : old) world.unload_scene(*s);
   world.set_active_scene(&scene);
-  if (EngineObserver* o = engine_.observer()) o->on_scene_loaded(name);
+  if (EngineObserver* o = engine_.observer(); o && report_loaded) o->on_scene_loaded(name);
   std::vector<platform::GameObject*> roots = scene.roots;
   world.activate(roots);
   if (EngineObserver* o = engine_.observer()) o->on_scene_activated(name);

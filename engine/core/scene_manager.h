@@ -44,7 +44,7 @@ class SceneManager {
 
  private:
   class Load;
-  bool switch_to(const std::string& name);
+  bool switch_to(const std::string& name, bool report_loaded);
 
   Engine& engine_;
   std::vector<std::shared_ptr<Load>> loads_;

@@ -1,6 +1,9 @@
 // Scene files: what loads, and how bad files are refused.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
 #include "platform/reflect.h"
@@ -180,6 +183,13 @@ TEST(SceneLoading, a_missing_scene_leaves_the_current_one_running) {
 
 namespace {
 
+// The scene events as the headless runner traces them.
+struct SceneEvents final : engine::EngineObserver {
+  void on_scene_loaded(const std::string& name) override { events.push_back("loaded " + name); }
+  void on_scene_activated(const std::string& name) override { events.push_back("activated " + name); }
+  std::vector<std::string> events;
+};
+
 TEST(SceneLoading, background_load_holds_at_ninety_percent_until_activation_is_allowed) {
   test::TempAssets assets;
   assets.write("scenes/Good.json", kGood);
@@ -187,6 +197,8 @@ TEST(SceneLoading, background_load_holds_at_ninety_percent_until_activation_is_a
   assets.write("scenes/Next.json", R"({ "objects": [ { "name": "Next" } ] })");
   engine::Engine e({assets.root()});
   ASSERT_TRUE(e.scenes().load_now("Good"));
+  SceneEvents observed;
+  e.set_observer(&observed);
   auto load = platform::load_scene_async("Next", false);
   float last = -1;
   for (int i = 0; i < 300; ++i) {
@@ -203,6 +215,9 @@ TEST(SceneLoading, background_load_holds_at_ninety_percent_until_activation_is_a
   EXPECT_TRUE(load->is_done());
   EXPECT_EQ(e.scenes().active_name(), "Next");
   EXPECT_EQ(find_holder(e), nullptr);
+  // Loaded once, when it reached 90 %; entering it only activates it.
+  EXPECT_EQ(observed.events, (std::vector<std::string>{"loaded Next", "activated Next"}));
+  e.set_observer(nullptr);
 }
 
 TEST(SceneLoading, kept_objects_survive_a_scene_change) {
