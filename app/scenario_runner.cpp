@@ -513,22 +513,35 @@ bool ScenarioRunner::run_step_unchecked(const json& step) {
     json line = {{"result", "passed"}, {"expect", step["until"]}};
     if (!found.is_null()) line["found"] = found;
     trace("expect", line);
-  } else if (step.contains("press")) {
-    const std::string ref = step["press"].get<std::string>();
+  } else if (step.contains("press") || step.contains("pointer_down") || step.contains("pointer_up")) {
+    const std::string kind = step.contains("press") ? "press" : step.contains("pointer_down") ? "pointer_down" : "pointer_up";
+    const std::string ref = step[kind].get<std::string>();
     GameObject* o = refs.object(ref, error);
     auto* button = o ? o->get_component<platform::Button>() : nullptr;
     if (!o || !button) {
       trace("press", {{"ref", ref}, {"result", "nothing"}, {"why", o ? "no button" : error}});
       return true;
     }
-    if (!o->active_in_hierarchy() || !button->enabled() || !button->is_interactable()) {
+    // A finger that comes up is always reported to the button it went down on, usable or not by then.
+    if (kind != "pointer_up" && (!o->active_in_hierarchy() || !button->enabled() || !button->is_interactable())) {
       trace("press", {{"ref", ref}, {"result", "nothing"},
                       {"why", !o->active_in_hierarchy() ? "inactive" : !button->enabled() ? "disabled" : "not interactable"}});
       return true;
     }
-    trace("press", {{"ref", ref}, {"result", "pressed"}});
-    platform::set_selected_object(o);
-    button->invoke_press();
+    if (kind == "press") {
+      trace("press", {{"ref", ref}, {"result", "pressed"}});
+      platform::set_selected_object(o);
+      button->invoke_pointer_down();
+      button->invoke_pointer_up();
+      button->invoke_press();
+    } else if (kind == "pointer_down") {
+      trace("press", {{"ref", ref}, {"result", "down"}});
+      platform::set_selected_object(o);
+      button->invoke_pointer_down();
+    } else {
+      trace("press", {{"ref", ref}, {"result", "up"}});
+      button->invoke_pointer_up();
+    }
   } else if (step.contains("call")) {
     const std::string what = step["call"].get<std::string>();
     auto dot = what.find('.');

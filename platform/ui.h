@@ -88,11 +88,17 @@ class Button : public Selectable {
   AMB_COMPONENT(Button)
  public:
   std::vector<ButtonBinding> onClick;
+  /// A finger (or the mouse button) going down on the button and coming up again: for controls
+  /// that act while held, such as the minimap's zoom.
+  std::vector<ButtonBinding> onPointerDown;
+  std::vector<ButtonBinding> onPointerUp;
   /// Adds a press listener from code (after the scene-data ones).
   void add_listener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
   void remove_all_listeners() { listeners_.clear(); }
   /// Runs the press listeners, as a click does once the control is selected.
   void invoke_press();
+  void invoke_pointer_down();
+  void invoke_pointer_up();
 
  private:
   std::vector<std::function<void()>> listeners_;

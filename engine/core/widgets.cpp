@@ -64,6 +64,10 @@ void Button::invoke_press() {
   for (std::size_t i = 0; i < n && i < listeners_.size(); ++i) listeners_[i]();
 }
 
+void Button::invoke_pointer_down() { run_bindings(onPointerDown, nullptr); }
+
+void Button::invoke_pointer_up() { run_bindings(onPointerUp, nullptr); }
+
 void Slider::set_value(float v) {
   v = std::clamp(v, min_value, max_value);
   if (whole_numbers) v = std::round(v);
@@ -221,6 +225,8 @@ AMB_REGISTER_COMPONENT(CanvasGroup) {
 AMB_REGISTER_COMPONENT(Button) {
   b.field("interactable", &Button::interactable);
   b.field("onClick", &Button::onClick);
+  b.field("onPointerDown", &Button::onPointerDown);
+  b.field("onPointerUp", &Button::onPointerUp);
 }
 
 AMB_REGISTER_COMPONENT(Slider) {
