@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/media/libav_handles.h"
 #include "engine/media/libav_quiet.h"
 
 extern "C" {
@@ -16,16 +17,6 @@ extern "C" {
 
 namespace engine {
 namespace {
-
-struct CodecFree {
-  void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct FrameFree {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
 bool fail(std::string* error, std::string reason) {
   if (error != nullptr) *error = std::move(reason);
@@ -99,9 +90,9 @@ bool decode_jpeg(std::span<const std::uint8_t> bytes, int max_side, RgbaImage& i
   quiet_libav_log();
   const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
   if (decoder == nullptr) return fail(error, "no JPEG decoder in this libavcodec");
-  std::unique_ptr<AVCodecContext, CodecFree> codec(avcodec_alloc_context3(decoder));
-  std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-  std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+  CodecHandle codec(avcodec_alloc_context3(decoder));
+  PacketHandle packet(av_packet_alloc());
+  FrameHandle frame(av_frame_alloc());
   if (!codec || !packet || !frame) return fail(error, "out of memory");
   // Refuse the picture before its memory is taken, and refuse damaged data instead of concealing it.
   codec->max_pixels = static_cast<std::int64_t>(max_side) * max_side;

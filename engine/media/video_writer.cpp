@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/media/libav_handles.h"
 #include "engine/media/libav_quiet.h"
 
 extern "C" {
@@ -18,15 +19,6 @@ extern "C" {
 namespace engine {
 namespace {
 
-struct CodecFree {
-  void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct FrameFree {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 struct OutputFree {
   void operator()(AVFormatContext* output) const {
     if (output->pb != nullptr) avio_closep(&output->pb);
@@ -82,7 +74,7 @@ Failure encode_video(const std::string& file_name, long frame_count, int fps, in
 
   const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
   if (encoder == nullptr) return Failure{"no mpeg4 encoder in this libavcodec"};
-  std::unique_ptr<AVCodecContext, CodecFree> codec(avcodec_alloc_context3(encoder));
+  CodecHandle codec(avcodec_alloc_context3(encoder));
   if (!codec) return Failure{"out of memory"};
   codec->width = width;
   codec->height = height;
@@ -113,8 +105,8 @@ Failure encode_video(const std::string& file_name, long frame_count, int fps, in
   result = avformat_write_header(output.get(), nullptr);
   if (result < 0) return failed("cannot write the header", result);
 
-  std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-  std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+  FrameHandle frame(av_frame_alloc());
+  PacketHandle packet(av_packet_alloc());
   if (!frame || !packet) return Failure{"out of memory"};
   frame->format = codec->pix_fmt;
   frame->width = width;

@@ -74,14 +74,15 @@ void close_attempt(Attempt& attempt) {
   attempt.db = nullptr;
 }
 
-// Runs a statement that yields at most one row and returns its first column as an integer.
-bool query_int(Attempt& attempt, const char* sql, std::int64_t& out) {
+// Runs a statement that yields at most one row and hands its first column to read.
+template <class Read>
+bool query_one(Attempt& attempt, const char* sql, Read&& read) {
   sqlite3_stmt* statement = nullptr;
   int code = sqlite3_prepare_v2(attempt.db, sql, -1, &statement, nullptr);
   if (code == SQLITE_OK) {
     code = sqlite3_step(statement);
     if (code == SQLITE_ROW) {
-      out = sqlite3_column_int64(statement, 0);
+      read(statement);
       code = SQLITE_OK;
     }
   }
@@ -93,23 +94,15 @@ bool query_int(Attempt& attempt, const char* sql, std::int64_t& out) {
   return true;
 }
 
+bool query_int(Attempt& attempt, const char* sql, std::int64_t& out) {
+  return query_one(attempt, sql, [&](sqlite3_stmt* row) { out = sqlite3_column_int64(row, 0); });
+}
+
 bool query_text(Attempt& attempt, const char* sql, std::string& out) {
-  sqlite3_stmt* statement = nullptr;
-  int code = sqlite3_prepare_v2(attempt.db, sql, -1, &statement, nullptr);
-  if (code == SQLITE_OK) {
-    code = sqlite3_step(statement);
-    if (code == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(statement, 0);
-      out = text != nullptr ? reinterpret_cast<const char*>(text) : "";
-      code = SQLITE_OK;
-    }
-  }
-  sqlite3_finalize(statement);
-  if (code != SQLITE_OK) {
-    fail(attempt, code, sql);
-    return false;
-  }
-  return true;
+  return query_one(attempt, sql, [&](sqlite3_stmt* row) {
+    const unsigned char* text = sqlite3_column_text(row, 0);
+    out = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+  });
 }
 
 // Copies one row into the mirror; false when the row does not hold a value of its kind.
