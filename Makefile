@@ -16,7 +16,7 @@ $(BUILD_TEST)/CMakeCache.txt: | deps
 
 play: deps $(BUILD_RELEASE)/CMakeCache.txt
 	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target ambulance
-	tools/play.sh $(BUILD_RELEASE)/ambulance
+	tools/play.sh $(BUILD_RELEASE)/ambulance $(ARGS)
 
 test: deps $(BUILD_TEST)/CMakeCache.txt
 	cmake --build $(BUILD_TEST) -j $(JOBS)

@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
-# Runs the game: headless and playing by itself when there is no display.
+# Runs the game. Until the windowed renderer lands, the game plays itself headless and prints each
+# step; extra arguments go to the game (say, --platform android to play with the simulated ads).
 set -euo pipefail
 binary=$1
 shift || true
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$binary" --headless --autoplay "$@"
-fi
-exec "$binary" "$@"
+exec "$binary" --headless --autoplay "$@"
