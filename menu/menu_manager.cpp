@@ -7,14 +7,15 @@
 
 #include "core/loading_manager.h"
 #include "core/settings_keys.h"
-#include "menu/hub_calls.h"
 #include "core/store_links.h"
+#include "menu/hub_calls.h"
 #include "monetization/reward_request.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "ui_effects/typing1.h"
 
 namespace menu {
 
@@ -30,8 +31,6 @@ constexpr std::string_view kOwnLabel = "OWN";
 constexpr std::string_view kNewLabel = "New";
 constexpr std::string_view kGamePlayScene = "GamePlay";
 constexpr std::string_view kMainMenuScene = "MainMenu";
-/// The typewriter effect on the level description; restarted by switching it off and on.
-constexpr std::string_view kTypewriterType = "Typing1";
 /// The ownership keys that the start-up reads for vehicles 1, 2 and 3.
 constexpr std::array<std::string_view, 3> kStartupVehicleKeys = {"GunObj2", "GunObj3", "GunObj4"};
 
@@ -260,7 +259,8 @@ void Menu_Manager::set_highlights(bool on) {
 
 void Menu_Manager::set_typewriter(bool on) {
   if (!discText) return;
-  if (platform::Component* typing = discText->get_component(kTypewriterType)) typing->set_enabled(on);
+  // The typewriter starts over from the empty text each time it is switched back on.
+  if (auto* typing = discText->get_component<ui_effects::Typing1>()) typing->set_enabled(on);
 }
 
 void Menu_Manager::LevelBtnFunc() {
