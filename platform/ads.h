@@ -42,6 +42,7 @@ class AdNetwork {
   virtual bool show_rewarded() = 0;
   /// Where the network's events go (nullptr: nowhere). The listener must outlive the setting.
   virtual void set_listener(AdListener* listener) = 0;
+  /// The listener set last, or nullptr.
   virtual AdListener* listener() const = 0;
 };
 

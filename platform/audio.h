@@ -16,15 +16,21 @@ class AudioSource : public Component {
   bool loop = false;
   bool play_on_awake = true;
 
+  /// Starts the clip from its beginning.
   void play();
+  /// Stops the clip.
   void stop();
+  /// Holds the clip where it is.
   void pause();
+  /// Goes on from where pause() held it.
   void unpause();
   /// Plays a clip once over whatever the source plays.
   void play_one_shot(const std::shared_ptr<AudioClip>& one_shot, float volume_scale = 1.0f);
+  /// True while the clip plays (a looping clip until stopped).
   bool is_playing() const;
   /// The clip given to the last play_one_shot (headless runs check it).
   const std::shared_ptr<AudioClip>& last_one_shot() const { return last_one_shot_; }
+  /// How many one-shot clips were played.
   int one_shot_count() const { return one_shot_count_; }
 
   void on_enable() override;
@@ -41,8 +47,10 @@ class AudioSource : public Component {
 /// The global listener: master volume and the pause of every source.
 class AudioListener {
  public:
+  /// Master volume, 0 to 1.
   static float volume();
   static void set_volume(float volume);
+  /// True while every source is held.
   static bool paused();
   static void set_paused(bool paused);
 };

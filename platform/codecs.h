@@ -34,11 +34,18 @@ namespace detail {
 inline std::string type_error(const char* expected, const Json& j) {
   return std::string("expected ") + expected + ", got " + j.type_name() + " " + j.dump();
 }
+/// A JSON number as a float; false when it is no number or lies beyond a float's range.
+inline bool read_float(const Json& j, float& out) {
+  if (!j.is_number()) return false;
+  const double wide = j.get<double>();
+  if (!std::isfinite(wide) || std::fabs(wide) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(wide);
+  return true;
+}
 inline bool read_floats(const Json& j, float* out, std::size_t n) {
   if (!j.is_array() || j.size() != n) return false;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
+    if (!read_float(j[i], out[i])) return false;
   }
   return true;
 }
@@ -57,6 +64,8 @@ struct Codec<bool> {
 template <>
 struct Codec<int> {
   static std::string decode(const Json& j, int& v, RefResolver&) {
+    constexpr auto kIntMax = static_cast<unsigned long long>(std::numeric_limits<int>::max());
+    if (j.is_number_unsigned() && j.get<unsigned long long>() > kIntMax) return "integer out of range: " + j.dump();
     if (j.is_number_integer()) {
       auto wide = j.get<long long>();
       if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
@@ -66,7 +75,10 @@ struct Codec<int> {
     }
     // 3.0 is fine for an int field; 3.5 is not.
     if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>() && std::isfinite(j.get<double>())) {
-      v = static_cast<int>(j.get<double>());
+      const double wide = j.get<double>();
+      if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+        return "integer out of range: " + j.dump();
+      v = static_cast<int>(wide);
       return {};
     }
     return detail::type_error("an integer", j);
@@ -78,7 +90,7 @@ template <>
 struct Codec<float> {
   static std::string decode(const Json& j, float& v, RefResolver&) {
     if (!j.is_number()) return detail::type_error("a number", j);
-    v = j.get<float>();
+    if (!detail::read_float(j, v)) return "number out of range: " + j.dump();
     return {};
   }
   static Json encode(float v) { return v; }

@@ -26,9 +26,12 @@ class Component {
   /// The registered type of this component (its name, fields and operations).
   virtual const TypeInfo& type() const = 0;
 
+  /// The object this component is attached to.
   GameObject& game_object() const { return *object_; }
+  /// The transform of that object.
   Transform& transform() const { return object_->transform(); }
 
+  /// The component's own enabled flag (its object may still be inactive).
   bool enabled() const { return enabled_; }
   /// Enables or disables the component (its enable/disable hooks follow when the object is active).
   void set_enabled(bool enabled);
@@ -48,24 +51,41 @@ class Component {
 
   /// Starts a routine; it runs at once up to its first wait.
   RoutineId start_routine(Routine routine);
+  /// Stops one routine of this component; nothing when it has ended.
   void stop_routine(RoutineId id);
+  /// Stops every routine this component started.
   void stop_all_routines();
 
   // Lifecycle hooks. Public so the registration can tell which ones a type overrides.
+  /// Created: once, when its object is first active (before any start() of its scene).
   virtual void awake() {}
+  /// Enabled: each time it becomes enabled on an active object.
   virtual void on_enable() {}
+  /// First frame: once, before its first per-frame hook.
   virtual void start() {}
+  /// Every frame.
   virtual void update() {}
+  /// Every physics step.
   virtual void fixed_update() {}
+  /// Every frame, after all update() calls.
   virtual void late_update() {}
+  /// Disabled: it or its object stopped being active (also just before destruction).
   virtual void on_disable() {}
+  /// Destroyed: once, if it was ever created.
   virtual void on_destroy() {}
+  /// A collider entered a trigger of this object, or this object's collider entered one.
   virtual void on_trigger_enter(Collider& other) {}
+  /// Every physics step while the two overlap.
   virtual void on_trigger_stay(Collider& other) {}
+  /// The two stopped overlapping.
   virtual void on_trigger_exit(Collider& other) {}
+  /// Two solid colliders, one of them on a moving body, started touching.
   virtual void on_collision_enter(Collider& other) {}
+  /// The app went to the background (true) or came back (false).
   virtual void on_application_pause(bool paused) {}
+  /// The app is about to end.
   virtual void on_application_quit() {}
+  /// The immediate-mode GUI pass.
   virtual void on_gui() {}
 
  private:

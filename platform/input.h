@@ -23,9 +23,13 @@ class Input {
   static bool key_down(Key k);
   /// Went up in this frame.
   static bool key_up(Key k);
+  /// The touches on the screen in this frame.
   static std::span<const Touch> touches();
+  /// How far the mouse moved in this frame.
   static Vec2 mouse_delta();
+  /// How far the wheel turned in this frame.
   static float mouse_wheel();
+  /// Whether a mouse button (0 left, 1 right, 2 middle) is held.
   static bool mouse_button(int button);
   /// A key by its name ("Escape", "Back", "Space", ...).
   static bool key_from_name(std::string_view name, Key& out);

@@ -12,6 +12,7 @@ void log(std::string_view line);
 class LogSink {
  public:
   virtual ~LogSink() = default;
+  /// Takes one line, without its line break.
   virtual void write(std::string_view line) = 0;
 };
 

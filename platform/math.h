@@ -20,10 +20,13 @@ struct Vec3 {
   friend Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
   friend Vec3 operator*(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
   friend bool operator==(Vec3, Vec3) = default;
+  /// Euclidean length.
   float length() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
+/// Distance between two points.
 inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
+/// The point a fraction t of the way from a to b (t is not clamped).
 inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
 /// Unit quaternion; identity by default.
@@ -37,7 +40,9 @@ struct Quat {
             a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
             a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
   }
+  /// The opposite rotation (of a unit quaternion).
   Quat inverse() const { return {-x, -y, -z, w}; }
+  /// The vector turned by this rotation.
   Vec3 rotate(Vec3 v) const {
     // v' = v + 2w(q x v) + 2 q x (q x v)
     Vec3 q{x, y, z};
@@ -61,6 +66,7 @@ struct Color {
   friend bool operator==(Color, Color) = default;
 };
 
+/// The colour a fraction t of the way from a to b, alpha included (t is not clamped).
 inline Color lerp(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }

@@ -27,12 +27,16 @@ class Transform {
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
+  /// The object this transform belongs to.
   GameObject& game_object() const { return *owner_; }
 
+  /// Position relative to the parent.
   Vec3 local_position() const { return local_position_; }
   void set_local_position(Vec3 p);
+  /// Rotation relative to the parent.
   Quat local_rotation() const { return local_rotation_; }
   void set_local_rotation(Quat q);
+  /// Scale relative to the parent.
   Vec3 local_scale() const { return local_scale_; }
   void set_local_scale(Vec3 s);
 
@@ -47,10 +51,13 @@ class Transform {
   /// Converts a point from this transform's local space to world space.
   Vec3 transform_point(Vec3 local) const;
 
+  /// The parent's transform, or nullptr at a scene root.
   Transform* parent() const { return parent_; }
   /// Re-parents; with keep_world the world pose stays the same.
   void set_parent(Transform* parent, bool keep_world = true);
+  /// Number of direct children.
   std::size_t child_count() const { return children_.size(); }
+  /// The direct child at index, in order, or nullptr past the end.
   Transform* child(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
   /// The direct child with that name, or nullptr.
   Transform* find(std::string_view name) const;
@@ -73,10 +80,13 @@ class GameObject {
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
 
+  /// The object's name; paths are made of names.
   const std::string& name() const { return name_; }
   void set_name(std::string name) { name_ = std::move(name); }
+  /// The tag find_with_tag looks for.
   const std::string& tag() const { return tag_; }
   void set_tag(std::string tag) { tag_ = std::move(tag); }
+  /// The object's layer number.
   int layer() const { return layer_; }
   void set_layer(int layer) { layer_ = layer; }
 
@@ -90,6 +100,7 @@ class GameObject {
   /// True once destroyed; the object stays readable until its scene goes.
   bool destroyed() const { return destroyed_; }
 
+  /// The object's position, rotation, scale and place in the hierarchy.
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
@@ -120,6 +131,7 @@ class GameObject {
     attach(std::move(owned));
     return ref;
   }
+  /// Every component on this object, in the order they were added.
   std::span<const std::unique_ptr<Component>> components() const { return components_; }
 
   /// The name of the scene that holds this object.

@@ -18,15 +18,19 @@ class Rigidbody : public Component {
   bool kinematic = false;
   /// Switches between kinematic and dynamic at run time.
   void set_kinematic(bool on);
+  /// Linear velocity in world space (zero while it takes no part).
   Vec3 velocity() const;
+  /// Sets the linear velocity of a dynamic body.
   void set_velocity(Vec3 v);
 
   void on_enable() override;
   void on_disable() override;
 };
 
+/// A shape that takes part in physics while enabled on an active object.
 class Collider : public Component {
  public:
+  /// A trigger reports overlaps and stops nothing.
   bool is_trigger = false;
   void on_enable() override;
   void on_disable() override;
@@ -39,6 +43,7 @@ class Collider : public Component {
   unsigned id_ = 0;
 };
 
+/// A box of `size` around `center`, in the object's local space.
 class BoxCollider : public Collider {
   AMB_COMPONENT(BoxCollider)
  public:

@@ -9,7 +9,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/assets.h"
@@ -28,9 +30,13 @@ class RefResolver {
   virtual ~RefResolver() = default;
   /// An object by path ("/Canvas/Timer"); nullptr with error set when there is none.
   virtual GameObject* object(std::string_view ref, std::string& error) = 0;
+  /// A template by its path under assets/; nullptr with error set when there is none.
   virtual const Prefab* prefab(std::string_view path, std::string& error) = 0;
+  /// An audio clip by its path under assets/; nullptr with error set when there is none.
   virtual std::shared_ptr<AudioClip> clip(std::string_view path, std::string& error) = 0;
+  /// A sprite by its image's path under assets/; nullptr with error set when there is none.
   virtual std::shared_ptr<const Sprite> sprite(std::string_view path, std::string& error) = 0;
+  /// A texture by its image's path under assets/; nullptr with error set when there is none.
   virtual std::shared_ptr<Texture> texture(std::string_view path, std::string& error) = 0;
 };
 
@@ -52,6 +58,8 @@ struct OpInfo {
   int arity = 0;
   /// Calls the operation with arguments from data; returns an error text, empty on success.
   std::function<std::string(Component&, std::span<const Json>, RefResolver*)> call;
+  /// Reads arguments from data without calling, so a loader can refuse bad ones early; "" when they fit.
+  std::function<std::string(std::span<const Json>)> check;
 };
 
 /// Which lifecycle hooks a type overrides, so the engine only calls those.
@@ -70,16 +78,19 @@ struct TypeInfo {
   std::vector<std::function<void()>> reset_statics;
   std::uint32_t hooks = 0;
 
+  /// The field registered under that name, or nullptr.
   const FieldInfo* field(std::string_view n) const {
     for (const auto& f : fields)
       if (f.name == n) return &f;
     return nullptr;
   }
+  /// The operation registered under that name, or nullptr.
   const OpInfo* op(std::string_view n) const {
     for (const auto& o : ops)
       if (o.name == n) return &o;
     return nullptr;
   }
+  /// The operation's place in ops, or -1.
   int op_index(std::string_view n) const {
     for (std::size_t i = 0; i < ops.size(); ++i)
       if (ops[i].name == n) return static_cast<int>(i);
@@ -90,6 +101,7 @@ struct TypeInfo {
 /// Every registered component type.
 class TypeRegistry {
  public:
+  /// Registers a type (once; AMB_REGISTER_COMPONENT does it).
   static void add(const TypeInfo& type);
   /// The type registered under that name, or nullptr.
   static const TypeInfo* find(std::string_view name);
@@ -145,6 +157,12 @@ class TypeBuilder {
       }
       return call_with(static_cast<T&>(c), fn, args, r, std::index_sequence_for<A...>{});
     };
+    o.check = [](std::span<const Json> args) -> std::string {
+      if (args.size() != sizeof...(A)) {
+        return "expects " + std::to_string(sizeof...(A)) + " argument(s), got " + std::to_string(args.size());
+      }
+      return check_args<A...>(args, std::index_sequence_for<A...>{});
+    };
     info_.ops.push_back(std::move(o));
     return *this;
   }
@@ -160,6 +178,11 @@ class TypeBuilder {
   template <class R, class... A, std::size_t... I>
   static std::string call_with(T& self, R (T::*fn)(A...), std::span<const Json> args, RefResolver* r,
                                std::index_sequence<I...>);
+  template <class... A, std::size_t... I>
+  static std::string check_args(std::span<const Json> args, std::index_sequence<I...> indices);
+  template <class... A, std::size_t... I>
+  static std::string decode_args(std::tuple<std::decay_t<A>...>& values, std::span<const Json> args,
+                                 RefResolver& r, std::index_sequence<I...>);
 
   TypeInfo& info_;
 };
@@ -206,14 +229,31 @@ TypeInfo make_type_info(const char* name, void (*bind)(TypeBuilder<T>&)) {
 #include "platform/codecs.h"
 
 template <class T>
-template <class R, class... A, std::size_t... I>
-std::string platform::TypeBuilder<T>::call_with(T& self, R (T::*fn)(A...), [[maybe_unused]] std::span<const Json> args,
-                                                [[maybe_unused]] RefResolver* r, std::index_sequence<I...>) {
-  std::tuple<std::decay_t<A>...> values;
+template <class... A, std::size_t... I>
+std::string platform::TypeBuilder<T>::decode_args([[maybe_unused]] std::tuple<std::decay_t<A>...>& values,
+                                                  [[maybe_unused]] std::span<const Json> args,
+                                                  [[maybe_unused]] RefResolver& r, std::index_sequence<I...>) {
   std::string error;
+  ((error.empty() ? (error = Codec<std::decay_t<A>>::decode(args[I], std::get<I>(values), r), 0) : 0), ...);
+  return error;
+}
+
+template <class T>
+template <class... A, std::size_t... I>
+std::string platform::TypeBuilder<T>::check_args(std::span<const Json> args, std::index_sequence<I...> indices) {
+  std::tuple<std::decay_t<A>...> values;
+  NullResolver none;
+  return decode_args<A...>(values, args, none, indices);
+}
+
+template <class T>
+template <class R, class... A, std::size_t... I>
+std::string platform::TypeBuilder<T>::call_with(T& self, R (T::*fn)(A...), std::span<const Json> args,
+                                                RefResolver* r, std::index_sequence<I...> indices) {
+  std::tuple<std::decay_t<A>...> values;
   NullResolver null_resolver;
-  [[maybe_unused]] RefResolver& resolver = r ? *r : null_resolver;
-  ((error.empty() ? (error = Codec<std::decay_t<A>>::decode(args[I], std::get<I>(values), resolver), 0) : 0), ...);
+  RefResolver& resolver = r ? *r : null_resolver;
+  std::string error = decode_args<A...>(values, args, resolver, indices);
   if (!error.empty()) return error;
   (self.*fn)(std::get<I>(values)...);
   return {};

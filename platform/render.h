@@ -40,6 +40,7 @@ class Animator : public Component {
   AMB_COMPONENT(Animator)
  public:
   std::string state;
+  /// Switches to the named state.
   void play(const std::string& name) { state = name; }
 };
 

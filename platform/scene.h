@@ -12,9 +12,11 @@ namespace platform {
 /// A background scene load. While activation is held back it reports progress up to 0.9 and is never done.
 class SceneLoad : public AsyncOperation {
  public:
+  /// Whether the load may finish.
   virtual bool allow_scene_activation() const = 0;
   /// Lets the load finish: the loaded scene replaces the current one.
   virtual void set_allow_scene_activation(bool allow) = 0;
+  /// The scene being loaded.
   virtual const std::string& scene_name() const = 0;
 };
 

@@ -55,6 +55,7 @@ KeyValueStore* set_store_backend(KeyValueStore* backend);
 class StoreObserver {
  public:
   virtual ~StoreObserver() = default;
+  /// A write the game made, with the value and type written.
   virtual void on_write(std::string_view key, const StoreValue& value) = 0;
 };
 

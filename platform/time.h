@@ -7,6 +7,7 @@ class Time {
  public:
   /// 1 plays normally, 0 pauses physics steps, countdowns, delayed calls and game-time waits.
   static float time_scale();
+  /// Sets the time scale (negative values count as 0).
   static void set_time_scale(float scale);
   /// Game-time length of the current frame (real delta times the time scale).
   static float delta_time();

@@ -34,13 +34,19 @@ namespace tween {
 
 /// Moves to a world position.
 TweenHandle move(Transform& t, Vec3 to, const TweenOptions& o);
+/// Moves to a position relative to the parent.
 TweenHandle move_local(Transform& t, Vec3 to, const TweenOptions& o);
+/// Moves a widget's anchored position.
 TweenHandle anchored(RectTransform& r, Vec2 to, const TweenOptions& o);
+/// Scales to a local scale.
 TweenHandle scale(Transform& t, Vec3 to, const TweenOptions& o);
+/// Changes a widget's colour.
 TweenHandle color(Graphic& g, Color to, const TweenOptions& o);
 /// The alpha of a widget's colour.
 TweenHandle fade(Graphic& g, float alpha, const TweenOptions& o);
+/// The opacity of a group of widgets.
 TweenHandle fade(CanvasGroup& g, float alpha, const TweenOptions& o);
+/// An image's fill amount.
 TweenHandle fill(Image& image, float to, const TweenOptions& o);
 /// Any value, through a setter.
 TweenHandle value(float from, float to, const TweenOptions& o, std::function<void(float)> setter);
@@ -49,7 +55,9 @@ TweenHandle value(float from, float to, const TweenOptions& o, std::function<voi
 void kill(TweenHandle handle, bool complete = false);
 /// Stops every tween of a widget, transform or group.
 int kill_target(const void* target, bool complete = false);
+/// Stops every tween.
 void kill_all(bool complete = false);
+/// True while the tween runs.
 bool is_active(TweenHandle handle);
 
 }  // namespace tween

@@ -94,10 +94,13 @@ class Button : public Selectable {
   std::vector<ButtonBinding> onPointerUp;
   /// Adds a press listener from code (after the scene-data ones).
   void add_listener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+  /// Drops the listeners added from code (the scene-data ones stay).
   void remove_all_listeners() { listeners_.clear(); }
   /// Runs the press listeners, as a click does once the control is selected.
   void invoke_press();
+  /// Runs the pointer-down listeners.
   void invoke_pointer_down();
+  /// Runs the pointer-up listeners.
   void invoke_pointer_up();
 
  private:
@@ -135,6 +138,7 @@ class Scrollbar : public Selectable {
 
 /// The control selected last (by a press), or nullptr.
 GameObject* selected_object();
+/// Makes an object the selected control (nullptr: none).
 void set_selected_object(GameObject* object);
 
 /// Runs scene-data listeners; an argument from the listener overrides `value`.

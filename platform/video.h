@@ -52,9 +52,12 @@ class VideoPlayer : public Component {
   void play();
   /// Stops and rewinds to the start; the video must be prepared again.
   void stop();
+  /// Holds the video at its current frame; play() goes on from there.
   void pause();
 
+  /// True once a prepare has finished, until stop().
   bool is_prepared() const { return prepared_; }
+  /// True while the video plays.
   bool is_playing() const { return playing_; }
   /// Playback time in seconds.
   double time() const { return time_; }

@@ -3,8 +3,9 @@
 
 #include <cassert>
 
-#include "engine/core/physics.h"
 #include "engine/core/asset_cache.h"
+#include "engine/core/object_access.h"
+#include "engine/core/physics.h"
 #include "engine/core/scene_manager.h"
 #include "engine/tween/tweener.h"
 
@@ -12,7 +13,16 @@ namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
+
+// A component activated in the middle of a frame joins the per-frame lists at once, but its
+// per-frame hooks wait for its start() at the top of the next frame.
+template <class Hook>
+auto if_started(Hook hook) {
+  return [hook](platform::Component& c) {
+    if (ObjectAccess::started(c)) hook(c);
+  };
 }
+}  // namespace
 
 Engine& Engine::current() {
   assert(g_current && "no engine is running");
@@ -61,7 +71,10 @@ void Engine::send_application_pause(bool paused) {
 // One frame, in this order (the only place it is written down):
 //  1. Clock: real delta, game delta = real delta x time scale, times since start.
 //  2. Pumps: web transfers and other services; background scene loads advance.
-//  3. start() of every component enabled since the last frame (after created and enabled).
+//  3. start() of every component that became active and enabled since the last pass (and of those
+//     that these start() calls activate). Its created (awake) and enabled (on_enable) calls ran
+//     already, at once, when its object became active: at a scene switch (step 10), an
+//     instantiate, a set_active(true), an add_component or set_enabled(true).
 //  4. Physics steps of 0.02 s from the accumulated game time, at most 10; each step:
 //     held objects re-placed, fixed_update(), the world steps, then trigger enter / stay /
 //     exit and collision enter are sent to the components on both objects.
@@ -70,8 +83,14 @@ void Engine::send_application_pause(bool paused) {
 //  7. Tweens (game or real time).
 //  8. late_update().
 //  9. on_gui() (the GUI pass).
-// 10. End of frame: objects destroyed during the frame go; a scene switch takes place.
+// 10. End of frame: objects destroyed during the frame go (disabled, then destroyed); then a
+//     pending scene switch: every object of the old scenes is disabled and destroyed, except those
+//     kept across scene changes, and the new scene's objects are created and enabled.
 // 11. Input that lasted only this frame is forgotten.
+// Between the steps, at once: a deactivated object's components are disabled and its routines
+// end; destroy_now disables and destroys; a started routine runs up to its first wait.
+// A component's per-frame hooks (steps 4, 5, 8, 9) begin only after its start().
+// Application pause / resume and quit are sent outside frames, when the app reports them.
 void Engine::run_frame(float real_dt) {
   clock_.begin_frame(real_dt);
   scheduler_.set_clock(clock_.time, clock_.unscaled_time, clock_.frame);
@@ -83,19 +102,19 @@ void Engine::run_frame(float real_dt) {
 
   while (clock_.take_step()) {
     if (observer_) observer_->before_physics_step();
-    world_.fixed_updates().for_each([](platform::Component& c) { c.fixed_update(); });
+    world_.fixed_updates().for_each(if_started([](platform::Component& c) { c.fixed_update(); }));
     physics_->step(Clock::kFixedStep);
   }
 
-  world_.updates().for_each([](platform::Component& c) { c.update(); });
+  world_.updates().for_each(if_started([](platform::Component& c) { c.update(); }));
 
   scheduler_.run_due_calls(clock_.time);
   scheduler_.resume_routines(clock_.time, clock_.unscaled_time, clock_.frame);
 
   tweens_->update(clock_.delta, clock_.unscaled_delta);
 
-  world_.late_updates().for_each([](platform::Component& c) { c.late_update(); });
-  world_.guis().for_each([](platform::Component& c) { c.on_gui(); });
+  world_.late_updates().for_each(if_started([](platform::Component& c) { c.late_update(); }));
+  world_.guis().for_each(if_started([](platform::Component& c) { c.on_gui(); }));
 
   world_.end_of_frame();
   scenes_->end_of_frame();

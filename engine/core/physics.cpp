@@ -41,6 +41,7 @@ ColliderId Physics::create(Collider& c, Entry& entry) {
   if (const Rigidbody* body = c.game_object().get_component<Rigidbody>(); body && body->is_active_and_enabled()) {
     def.kind = body->kinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
     def.mass = body->mass > 0 ? body->mass : 1.0f;
+    def.use_gravity = body->use_gravity;
   }
   return world_.add_box(def);
 }

@@ -1,6 +1,8 @@
 // Scene data to objects. Errors name the file, the object path and the field.
 #include "engine/core/scene_builder.h"
 
+#include <algorithm>
+
 #include "engine/core/asset_cache.h"
 #include "engine/core/object_access.h"
 #include "platform/image.h"
@@ -13,10 +15,16 @@ using A = ObjectAccess;
 
 namespace {
 
-/// Resolves references inside one file: object paths from its roots, assets through the cache.
+/// Resolves references inside one file: object paths from its roots (or from the root of a
+/// template placed in it), assets through the cache.
 class FileResolver final : public platform::RefResolver {
  public:
   FileResolver(const std::vector<GameObject*>& roots, AssetCache& assets) : roots_(roots), assets_(assets) {}
+  /// Paths of the data that follows start at this template's root; nullptr: at the file's roots.
+  void set_root(GameObject* root, std::string_view root_name) {
+    root_ = root;
+    root_name_ = root_name;
+  }
 
   GameObject* object(std::string_view ref, std::string& error) override {
     if (ref.empty() || ref[0] != '/') {
@@ -30,14 +38,16 @@ class FileResolver final : public platform::RefResolver {
       if (end == std::string_view::npos) end = ref.size();
       std::string_view part = ref.substr(pos, end - pos);
       GameObject* next = nullptr;
-      if (!current) {
+      if (current) {
+        if (platform::Transform* t = current->transform().find(part)) next = &t->game_object();
+      } else if (root_) {
+        if (part == root_name_) next = root_;
+      } else {
         for (GameObject* r : roots_)
           if (r->name() == part) {
             next = r;
             break;
           }
-      } else if (platform::Transform* t = current->transform().find(part)) {
-        next = &t->game_object();
       }
       if (!next) {
         error = "no object at \"" + std::string(ref) + "\"";
@@ -64,6 +74,8 @@ class FileResolver final : public platform::RefResolver {
  private:
   const std::vector<GameObject*>& roots_;
   AssetCache& assets_;
+  GameObject* root_ = nullptr;
+  std::string_view root_name_;
 };
 
 }  // namespace
@@ -131,11 +143,18 @@ GameObject* SceneBuilder::build_object(const json& object, SceneRecord& scene, p
 
   // An entry with "prefab" instantiates that template here; its own keys override the root's.
   const json* data = &object;
+  const PrefabAsset* prefab = nullptr;
   if (object.contains("prefab")) {
     if (!object["prefab"].is_string()) return fail(parent_path, "\"prefab\" must be a path"), nullptr;
     std::string e;
-    const PrefabAsset* prefab = assets_.prefab(object["prefab"].get<std::string>(), e);
+    prefab = assets_.prefab(object["prefab"].get<std::string>(), e);
     if (!prefab) return fail(parent_path, e), nullptr;
+    // A template that places itself, directly or through others, would never end.
+    if (std::find(placing_.begin(), placing_.end(), prefab->path()) != placing_.end()) {
+      const bool named = object.contains("name") && object["name"].is_string();
+      const std::string entry = named ? parent_path + "/" + object["name"].get<std::string>() : parent_path;
+      return fail(entry, "template \"" + prefab->path() + "\" places itself"), nullptr;
+    }
     json merged = prefab->root();
     for (const auto& [key, value] : object.items())
       if (key != "prefab") merged[key] = value;
@@ -149,6 +168,19 @@ GameObject* SceneBuilder::build_object(const json& object, SceneRecord& scene, p
   GameObject& o = world_.create(d["name"].get<std::string>(), scene, parent);
   all_.push_back(&o);
   if (!parent) roots_.push_back(&o);
+
+  // The template's own components and children refer to objects inside it; what the placing
+  // entry overrides is data of the file being built.
+  const TemplateScope* outer = scope_;
+  const TemplateScope* inner = outer;
+  if (prefab) {
+    const json& root = prefab->root();
+    const bool named = root.contains("name") && root["name"].is_string();
+    scopes_.push_back({&o, named ? root["name"].get<std::string>() : std::string(), prefab->path()});
+    inner = &scopes_.back();
+  }
+  const TemplateScope* components_scope = object.contains("components") ? outer : inner;
+  const TemplateScope* children_scope = object.contains("children") ? outer : inner;
 
   if (d.contains("tag")) {
     if (!d["tag"].is_string()) return fail(path, "tag: expected a string"), nullptr;
@@ -179,10 +211,16 @@ GameObject* SceneBuilder::build_object(const json& object, SceneRecord& scene, p
         A::enabled(*component) = entry["enabled"].get<bool>();
       }
       platform::Component& c = world_.add_component(o, std::move(component));
-      pending_.push_back({&c, &entry, path});
+      pending_.push_back({&c, &entry, path, components_scope});
     }
   }
-  if (d.contains("children")) build_list(d["children"], scene, &o.transform(), path);
+  if (d.contains("children")) {
+    scope_ = children_scope;
+    if (prefab) placing_.push_back(prefab->path());
+    build_list(d["children"], scene, &o.transform(), path);
+    if (prefab) placing_.pop_back();
+    scope_ = outer;
+  }
   return error_.empty() ? &o : nullptr;
 }
 
@@ -191,12 +229,19 @@ bool SceneBuilder::finish() {
   FileResolver resolver(roots_, assets_);
   for (const PendingComponent& p : pending_) {
     const platform::TypeInfo& type = p.component->type();
+    if (p.scope) {
+      resolver.set_root(p.scope->root, p.scope->root_name);
+    } else {
+      resolver.set_root(nullptr, {});
+    }
+    // A fault in a placed template's own data names the template file too.
+    const std::string where = p.scope ? " (in " + p.scope->file + ")" : std::string();
     for (const auto& [key, value] : p.data->items()) {
       if (key == "type" || key == "enabled") continue;
       const platform::FieldInfo* field = type.field(key);
-      if (!field) return fail(p.path, type.name + "." + key + ": unknown field");
+      if (!field) return fail(p.path, type.name + "." + key + ": unknown field" + where);
       std::string e = field->set(*p.component, value, resolver);
-      if (!e.empty()) return fail(p.path, type.name + "." + key + ": " + e);
+      if (!e.empty()) return fail(p.path, type.name + "." + key + ": " + e + where);
     }
   }
   return true;

@@ -33,10 +33,18 @@ class SceneBuilder {
   const std::vector<platform::GameObject*>& roots() const { return roots_; }
 
  private:
+  /// A template placed with "prefab": its own data refers to objects from its root, by the root's
+  /// name in the template file, whatever the placing entry renamed it to.
+  struct TemplateScope {
+    platform::GameObject* root;
+    std::string root_name;
+    std::string file;
+  };
   struct PendingComponent {
     platform::Component* component;
     const nlohmann::json* data;
     std::string path;
+    const TemplateScope* scope;  // nullptr: the data is this file's own
   };
   bool fail(const std::string& path, const std::string& what);
   bool read_transform(const nlohmann::json& object, platform::GameObject& o, const std::string& path);
@@ -50,6 +58,9 @@ class SceneBuilder {
   std::vector<PendingComponent> pending_;
   // Templates nested in this file keep their data alive here while fields resolve.
   std::deque<nlohmann::json> nested_;
+  std::deque<TemplateScope> scopes_;
+  std::vector<std::string> placing_;  // templates whose children are being built, outermost first
+  const TemplateScope* scope_ = nullptr;  // where the entry being built comes from
 };
 
 }  // namespace engine

@@ -34,6 +34,11 @@ void Scheduler::invoke(Component& c, std::string_view op, float delay, float rat
     platform::log("Invoke: " + c.type().name + " has no operation " + std::string(op));
     return;
   }
+  // A delayed call has nothing to pass: refused here once rather than failing at every call.
+  if (c.type().ops[static_cast<std::size_t>(index)].arity != 0) {
+    platform::log("Invoke: " + c.type().name + "." + std::string(op) + " takes arguments");
+    return;
+  }
   calls_.push_back({&c, index, game_now_ + std::max(0.0f, delay), rate, repeat, false});
 }
 

@@ -112,6 +112,9 @@ std::string Codec<ButtonBinding>::decode(const Json& j, ButtonBinding& v, RefRes
     return "listener: " + object_path(*v.target) + " has no " + v.component;
   if (j.contains("arg")) {
     if (op->arity != 1) return "listener: " + v.component + "." + v.op + " takes no argument";
+    // A press must not be the first to find out that the argument does not fit.
+    if (std::string bad = op->check(std::span<const Json>(&j["arg"], 1)); !bad.empty())
+      return "listener: " + v.component + "." + v.op + " arg: " + bad;
     v.arg = j["arg"];
   } else {
     v.arg.reset();

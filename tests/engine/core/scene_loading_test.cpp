@@ -25,6 +25,7 @@ class Holder : public platform::Component {
   std::vector<platform::GameObject*> items;
   const platform::Prefab* level = nullptr;
   void Ping() { ++pings; }
+  void Add(int n) { pings += n; }
   int pings = 0;
 };
 
@@ -40,6 +41,7 @@ AMB_REGISTER_COMPONENT(Holder) {
   b.field("items", &Holder::items);
   b.field("level", &Holder::level);
   b.op("Ping", &Holder::Ping);
+  b.op("Add", &Holder::Add);
 }
 
 namespace {
@@ -113,6 +115,7 @@ struct BadCase {
   const char* what;
   const char* scene;
   const char* message;  // the error names the file, the object path and the field
+  const char* prefab = nullptr;  // written to prefabs/t.json when given
 };
 
 class BadScene : public testing::TestWithParam<BadCase> {};
@@ -120,6 +123,7 @@ class BadScene : public testing::TestWithParam<BadCase> {};
 TEST_P(BadScene, is_refused_with_one_clear_message_and_nothing_left_behind) {
   test::TempAssets assets;
   assets.write("scenes/Bad.json", GetParam().scene);
+  if (GetParam().prefab) assets.write("prefabs/t.json", GetParam().prefab);
   engine::Engine e({assets.root()});
   test::LogCapture log;
   EXPECT_FALSE(e.scenes().load_now("Bad"));
@@ -157,7 +161,25 @@ INSTANTIATE_TEST_SUITE_P(
                 "/A: Button.onClick: [0]: listener: Holder has no operation \"Pong\""},
         BadCase{"unknown object key", R"({ "objects": [ { "name": "A", "postion": [0, 0, 0] } ] })",
                 "unknown object key \"postion\""},
-        BadCase{"object without a name", R"({ "objects": [ { "tag": "X" } ] })", "every object needs a \"name\""}),
+        BadCase{"object without a name", R"({ "objects": [ { "tag": "X" } ] })", "every object needs a \"name\""},
+        BadCase{"whole float beyond an int", R"({ "objects": [ { "name": "A", "components": [ { "type": "Holder", "count": 1e20 } ] } ] })",
+                "/A: Holder.count: integer out of range"},
+        BadCase{"unsigned beyond an int", R"({ "objects": [ { "name": "A", "components": [ { "type": "Holder", "count": 18446744073709551615 } ] } ] })",
+                "/A: Holder.count: integer out of range"},
+        BadCase{"number beyond a float", R"({ "objects": [ { "name": "A", "components": [ { "type": "Holder", "ratio": 1e300 } ] } ] })",
+                "/A: Holder.ratio: number out of range"},
+        BadCase{"listener argument of the wrong type", R"({ "objects": [ { "name": "A", "components": [ { "type": "Holder" },
+                 { "type": "Button", "onClick": [ { "target": "/A", "component": "Holder", "op": "Add", "arg": "two" } ] } ] } ] })",
+                "/A: Button.onClick: [0]: listener: Holder.Add arg: expected an integer"},
+        BadCase{"template referring outside itself", R"({ "objects": [ { "name": "Canvas" }, { "name": "T", "prefab": "prefabs/t.json" } ] })",
+                "scenes/Bad.json: /T: Holder.panel: no object at \"/Canvas\" (in prefabs/t.json)",
+                R"({ "name": "T", "components": [ { "type": "Holder", "panel": "/Canvas" } ] })"},
+        BadCase{"template placing itself", R"({ "objects": [ { "name": "T", "prefab": "prefabs/t.json" } ] })",
+                "scenes/Bad.json: /T/Again: template \"prefabs/t.json\" places itself",
+                R"({ "name": "T", "children": [ { "name": "Again", "prefab": "prefabs/t.json" } ] })"},
+        BadCase{"bad field in a placed template", R"({ "objects": [ { "name": "Outer", "children": [ { "name": "T", "prefab": "prefabs/t.json" } ] } ] })",
+                "scenes/Bad.json: /Outer/T/Inner: Holder.count: expected an integer, got string \"3\" (in prefabs/t.json)",
+                R"({ "name": "T", "children": [ { "name": "Inner", "components": [ { "type": "Holder", "count": "3" } ] } ] })"}),
     [](const testing::TestParamInfo<BadCase>& param_info) {
       std::string name = param_info.param.what;
       for (char& c : name)
@@ -254,6 +276,69 @@ TEST(SceneLoading, a_held_load_that_is_unloaded_ends_without_switching) {
   load->set_allow_scene_activation(true);
   for (int i = 0; i < 5; ++i) e.run_frame(1.0f / 60);
   EXPECT_EQ(e.scenes().active_name(), "Good");
+}
+
+}  // namespace
+
+namespace {
+
+// A template whose component refers to a child of its own root.
+constexpr const char* kPanelTemplate = R"({ "name": "Hub", "components": [ { "type": "Holder", "panel": "/Hub/Panel" } ],
+  "children": [ { "name": "Panel" } ] })";
+
+struct Placement {
+  const char* what;
+  const char* scene;
+  std::vector<std::string> expected;  // for each Holder in scene order: the path of its panel
+};
+
+class TemplatePlacement : public testing::TestWithParam<Placement> {};
+
+TEST_P(TemplatePlacement, paths_inside_a_placed_template_start_at_its_root) {
+  test::TempAssets assets;
+  assets.write("scenes/S.json", GetParam().scene);
+  assets.write("prefabs/hub.json", kPanelTemplate);
+  engine::Engine e({assets.root()});
+  ASSERT_TRUE(e.scenes().load_now("S")) << e.scenes().last_error();
+  std::vector<std::string> panels;
+  e.world().visit([&](platform::GameObject& o) {
+    if (Holder* h = o.get_component<Holder>()) panels.push_back(h->panel ? platform::object_path(*h->panel) : "none");
+    return true;
+  });
+  EXPECT_EQ(panels, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TemplatePlacement,
+    testing::Values(
+        Placement{"at_the_root", R"({ "objects": [ { "name": "Hub", "prefab": "prefabs/hub.json" } ] })",
+                  {"/Hub/Panel"}},
+        Placement{"renamed", R"({ "objects": [ { "name": "Hub2", "prefab": "prefabs/hub.json" } ] })",
+                  {"/Hub2/Panel"}},
+        Placement{"as_a_child", R"({ "objects": [ { "name": "Canvas", "children": [
+                    { "name": "Hub", "prefab": "prefabs/hub.json" } ] } ] })",
+                  {"/Canvas/Hub/Panel"}},
+        // What the placing entry sets itself is the scene's data, with the scene's paths.
+        Placement{"with_components_of_the_scene", R"({ "objects": [ { "name": "Other", "children": [ { "name": "Panel" } ] },
+                    { "name": "Hub", "prefab": "prefabs/hub.json",
+                      "components": [ { "type": "Holder", "panel": "/Other/Panel" } ] } ] })",
+                  {"/Other/Panel"}}),
+    [](const testing::TestParamInfo<Placement>& param_info) { return std::string(param_info.param.what); });
+
+TEST(SceneLoading, two_placed_copies_of_a_template_each_refer_to_their_own_objects) {
+  test::TempAssets assets;
+  assets.write("scenes/S.json", R"({ "objects": [ { "name": "Hub", "prefab": "prefabs/hub.json" },
+    { "name": "Hub", "prefab": "prefabs/hub.json" } ] })");
+  assets.write("prefabs/hub.json", kPanelTemplate);
+  engine::Engine e({assets.root()});
+  ASSERT_TRUE(e.scenes().load_now("S")) << e.scenes().last_error();
+  const auto& roots = e.world().scenes().front()->roots;
+  ASSERT_EQ(roots.size(), 2u);
+  for (platform::GameObject* root : roots) {
+    Holder* h = root->get_component<Holder>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->panel, &root->transform().child(0)->game_object());
+  }
 }
 
 }  // namespace
