@@ -1,12 +1,13 @@
 // The ambulance executable: the game, or with --headless the same game driven by a script.
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "app/autoplay.h"
+#include "app/command_line.h"
 #include "app/game_host.h"
 #include "app/scenario_runner.h"
 #include "engine/files/data_folder.h"
@@ -34,43 +35,25 @@ void usage(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool headless = false, autoplay = false;
-  std::optional<std::string> script, data_dir, scene;
-  std::string platform_name = "desktop";
-  std::string assets = AMB_ASSETS_DIR;
-  long frames = 600;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "ambulance: %s needs a value\n", argv[i]);
-        return std::nullopt;
-      }
-      return std::string(argv[++i]);
-    };
-    std::optional<std::string> v;
-    if (arg == "--headless") {
-      headless = true;
-    } else if (arg == "--autoplay") {
-      autoplay = true;
-    } else if (arg == "--help" || arg == "-h") {
-      usage(stdout);
-      return 0;
-    } else if (arg == "--script" || arg == "--data-dir" || arg == "--scene" || arg == "--platform" ||
-               arg == "--assets" || arg == "--frames") {
-      if (!(v = value())) return 2;
-      if (arg == "--script") script = v;
-      if (arg == "--data-dir") data_dir = v;
-      if (arg == "--scene") scene = v;
-      if (arg == "--platform") platform_name = *v;
-      if (arg == "--assets") assets = *v;
-      if (arg == "--frames") frames = std::strtol(v->c_str(), nullptr, 10);
-    } else {
-      std::fprintf(stderr, "ambulance: unknown option %s\n", argv[i]);
-      usage(stderr);
-      return 2;
-    }
+  std::string error;
+  const std::optional<app::CommandLine> line =
+      app::parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), error);
+  if (!line) {
+    std::fprintf(stderr, "ambulance: %s\n", error.c_str());
+    usage(stderr);
+    return 2;
   }
+  if (line->help) {
+    usage(stdout);
+    return 0;
+  }
+  const std::optional<std::string>& script = line->script;
+  const std::optional<std::string>& data_dir = line->data_dir;
+  const std::optional<std::string>& scene = line->scene;
+  const std::string assets = line->assets.value_or(AMB_ASSETS_DIR);
+  const std::string& platform_name = line->platform;
+  const bool headless = line->headless, autoplay = line->autoplay;
+  const long frames = line->frames;
 
   if (script) {
     app::RunnerOptions options;
@@ -81,6 +64,11 @@ int main(int argc, char** argv) {
     return runner.run();
   }
 
+  std::error_code folder_error;
+  if (!std::filesystem::is_directory(assets, folder_error)) {
+    std::fprintf(stderr, "ambulance: no assets folder at %s\n", assets.c_str());
+    return 2;
+  }
   app::HostConfig config;
   config.assets_dir = assets;
   auto dir = engine::resolve_data_dir(data_dir ? std::optional<std::filesystem::path>(*data_dir) : std::nullopt);

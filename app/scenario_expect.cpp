@@ -1,5 +1,6 @@
 // The expectations of scenario scripts.
 #include <cmath>
+#include <utility>
 
 #include "app/scenario_refs.h"
 #include "app/scenario_runner.h"
@@ -43,6 +44,7 @@ bool ScenarioRunner::check(const json& e, json& found, std::string& error) {
   try {
     return check_unchecked(e, found, error);
   } catch (const json::exception& ex) {
+    malformed_ = true;
     error = std::string("malformed expectation: ") + ex.what();
     return false;
   }
@@ -50,8 +52,20 @@ bool ScenarioRunner::check(const json& e, json& found, std::string& error) {
 
 bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& error) {
   if (!e.is_object() || e.empty()) {
-    error = "an expectation is an object";
+    malformed_ = true;
+    error = e.is_object() ? "an expectation names what it checks" : "an expectation is an object";
     return false;
+  }
+  // These compare with "is" (or the alternative beside it): without it nothing could ever match.
+  static const std::pair<const char*, const char*> kNeedsIs[] = {
+      {"store_writes", nullptr}, {"log_count", nullptr}, {"requests", nullptr},
+      {"text", "in"},            {"field", "near"},      {"color", nullptr}};
+  for (const auto& [key, alternative] : kNeedsIs) {
+    if (e.contains(key) && !e.contains("is") && !(alternative && e.contains(alternative))) {
+      malformed_ = true;
+      error = std::string("\"") + key + "\" needs \"is\"" + (alternative ? std::string(" or \"") + alternative + "\"" : "");
+      return false;
+    }
   }
   if (!host_) {
     error = "the game is not running";
@@ -66,9 +80,15 @@ bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& er
 
   if (e.contains("not")) {
     json inner;
-    std::string ignored;
-    bool held = check(e["not"], inner, ignored);
+    std::string inner_error;
+    malformed_ = false;
+    bool held = check(e["not"], inner, inner_error);
     found = inner;
+    if (malformed_) {
+      // A check that cannot be made is no pass, negated or not.
+      error = inner_error;
+      return false;
+    }
     return !held;
   }
   if (e.contains("all")) {
@@ -347,6 +367,19 @@ bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& er
     return !urls.empty() && urls.back().find(e["url"].get<std::string>()) != std::string::npos;
   }
   if (e.contains("ad") || e.contains("ad_attempts")) {
+    if (e.contains("ad")) {
+      const json& ad = e["ad"];
+      bool known = ad.is_object();
+      if (known) {
+        for (const auto& [key, value] : ad.items())
+          known = known && (key == "network" || key == "kind" || key == "outcome");
+      }
+      if (!known) {
+        malformed_ = true;
+        error = "\"ad\" is {\"network\": ..., \"kind\": ..., \"outcome\": ...}";
+        return false;
+      }
+    }
     if (!ad_probe) {
       error = "no ad has been shown";
       return false;
@@ -361,6 +394,7 @@ bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& er
     found = http_ ? http_->request_count(e["requests"].get<std::string>()) : 0;
     return found == want;
   }
+  malformed_ = true;
   error = "unknown expectation " + e.dump();
   return false;
 }

@@ -9,7 +9,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "app/scenario_refs.h"
 #include "engine/ads/sim_ads.h"
@@ -92,6 +96,79 @@ bool needs_http(const json& script) {
   return script.dump().find("$HTTP") != std::string::npos;
 }
 
+// Scripts nest a few levels (steps, expectations, "not" and "all"); the checks recurse, so a deeper
+// document is refused at load rather than left to overflow the stack.
+constexpr std::size_t kMaxNesting = 64;
+
+bool nested_deeper_than(const json& document, std::size_t limit) {
+  std::vector<std::pair<const json*, std::size_t>> pending{{&document, 1}};
+  while (!pending.empty()) {
+    auto [node, depth] = pending.back();
+    pending.pop_back();
+    if (!node->is_structured()) continue;
+    if (depth > limit) return true;
+    for (const json& child : *node) pending.emplace_back(&child, depth + 1);
+  }
+  return false;
+}
+
+// One step runs at most this many frames (hours of game time): a script asking for more is refused
+// rather than left running for good.
+constexpr double kMaxStepFrames = 1'000'000;
+
+// A number of frames or physics steps: a whole number from 0 to kMaxStepFrames.
+bool read_count(const json& value, long& out) {
+  if (!value.is_number()) return false;
+  const double d = value.get<double>();
+  if (!std::isfinite(d) || d < 0 || d > kMaxStepFrames || std::floor(d) != d) return false;
+  out = static_cast<long>(d);
+  return true;
+}
+
+// A frame length in seconds: positive and finite once it is a float.
+bool read_dt(const json& value, float& out) {
+  if (!value.is_number()) return false;
+  const double d = value.get<double>();
+  if (!std::isfinite(d) || d <= 0 || d > std::numeric_limits<float>::max() || static_cast<float>(d) <= 0) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+// Seconds of the scenario's time turned into frames of dt; false when not a number from 0 or too many frames.
+bool frames_for(const json& seconds, float dt, long& frames) {
+  if (!seconds.is_number()) return false;
+  const double s = seconds.get<double>();
+  if (!std::isfinite(s) || s < 0) return false;
+  const double n = std::ceil(s / dt - 1e-6);
+  if (n > kMaxStepFrames) return false;
+  frames = n > 0 ? static_cast<long>(n) : 0;
+  return true;
+}
+
+std::string frames_limit() { return std::to_string(static_cast<long>(kMaxStepFrames)) + " frames"; }
+
+// {"key": NAME, "down": BOOL}, {"touches": [[x, y], ...]} and {"mouse": {...}}, alone or together.
+std::string input_error(const json& in) {
+  if (!in.is_object() || in.empty()) return "input is an object with \"key\", \"touches\" or \"mouse\"";
+  for (const auto& [key, value] : in.items()) {
+    if (key != "key" && key != "down" && key != "touches" && key != "mouse") return "unknown input key \"" + key + "\"";
+  }
+  if (in.contains("down") && !in.contains("key")) return "input \"down\" goes with a \"key\"";
+  if (in.contains("touches")) {
+    if (!in["touches"].is_array()) return "input touches is a list of [x, y]";
+    for (const json& t : in["touches"])
+      if (!t.is_array() || t.size() != 2 || !t[0].is_number() || !t[1].is_number())
+        return "input touches is a list of [x, y], got " + t.dump();
+  }
+  if (in.contains("mouse")) {
+    if (!in["mouse"].is_object()) return "input mouse is an object of \"x\", \"y\", \"wheel\" and \"right\"";
+    for (const auto& [key, value] : in["mouse"].items()) {
+      if (key != "x" && key != "y" && key != "wheel" && key != "right") return "unknown input mouse key \"" + key + "\"";
+    }
+  }
+  return {};
+}
+
 fs::path make_temp_dir() {
   std::string pattern = (fs::temp_directory_path() / "ambulance-scenario-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return {};
@@ -153,6 +230,11 @@ void ScenarioRunner::before_physics_step() {
 }
 
 bool ScenarioRunner::load_script(std::string& error) {
+  std::error_code file_error;
+  if (fs::exists(options_.script, file_error) && !fs::is_regular_file(options_.script, file_error)) {
+    error = "cannot read scenario " + options_.script.string() + ": not a file";
+    return false;
+  }
   std::ifstream in(options_.script);
   if (!in) {
     error = "cannot read scenario " + options_.script.string();
@@ -162,8 +244,12 @@ bool ScenarioRunner::load_script(std::string& error) {
   text << in.rdbuf();
   try {
     script_ = json::parse(text.str());
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number beyond a double
     error = options_.script.string() + ": malformed JSON: " + e.what();
+    return false;
+  }
+  if (nested_deeper_than(script_, kMaxNesting)) {
+    error = options_.script.string() + ": nested deeper than " + std::to_string(kMaxNesting) + " levels";
     return false;
   }
   if (!script_.is_object()) {
@@ -197,13 +283,15 @@ bool ScenarioRunner::load_script(std::string& error) {
   if (script_.contains("assets")) {
     // A scenario may bring its own scenes (tests of the engine on small fixture scenes).
     options_.assets_dir = options_.script.parent_path() / script_["assets"].get<std::string>();
-  }
-  if (script_.contains("dt")) {
-    if (!script_["dt"].is_number() || script_["dt"].get<double>() <= 0) {
-      error = options_.script.string() + ": \"dt\" must be a positive number";
+    std::error_code folder_error;
+    if (!fs::is_directory(options_.assets_dir, folder_error)) {
+      error = options_.script.string() + ": \"assets\": no folder at " + options_.assets_dir.string();
       return false;
     }
-    default_dt_ = script_["dt"].get<float>();
+  }
+  if (script_.contains("dt") && !read_dt(script_["dt"], default_dt_)) {
+    error = options_.script.string() + ": \"dt\" must be a positive number";
+    return false;
   }
   start_scene_ = script_.value("start", std::string(kFirstScene));
   return true;
@@ -251,7 +339,13 @@ int ScenarioRunner::run_unchecked() {
   }
   if (options_.data_dir) {
     data_dir_ = *options_.data_dir;
-    fs::create_directories(data_dir_);
+    std::error_code folder_error;
+    fs::create_directories(data_dir_, folder_error);
+    if (folder_error || !fs::is_directory(data_dir_, folder_error)) {
+      trace("error", {{"message", "cannot use " + data_dir_.string() + " as the data folder: " +
+                                      (folder_error ? folder_error.message() : std::string("not a folder"))}});
+      return 2;
+    }
   } else {
     data_dir_ = make_temp_dir();
     own_data_dir_ = true;
@@ -362,6 +456,8 @@ bool ScenarioRunner::apply_ads(const json& ads) {
       if (key == "rewarded" && !(value.is_string() && (value == "complete" || value == "skip" || value == "fail" ||
                                                        value == "none")))
         return fail_step("ads." + network + ".rewarded is \"complete\", \"skip\", \"fail\" or \"none\"");
+      if (key == "duration_s" && !(value.is_number() && value.get<double>() >= 0 && value.get<double>() < 3600))
+        return fail_step("ads." + network + ".duration_s is a number of seconds from 0 to 3600");
       if (key != "interstitial" && key != "rewarded" && key != "duration_s")
         return fail_step("unknown key ads." + network + "." + key);
       ads_config_[network][key] = value;
@@ -470,16 +566,26 @@ bool ScenarioRunner::run_step_unchecked(const json& step) {
   engine::Engine& eng = host_->engine();
   ScenarioRefs refs(eng);
   std::string error;
-  const float dt = step.value("dt", default_dt_);
-  if (dt <= 0) return fail_step("dt must be positive");
+  float dt = default_dt_;
+  if (step.contains("dt") && !read_dt(step["dt"], dt)) return fail_step("dt must be a positive number: " + step.dump());
 
   if (step.contains("frames")) {
-    run_frames(step["frames"].get<long>(), dt);
+    long frames = 0;
+    if (!read_count(step["frames"], frames))
+      return fail_step("frames is a whole number from 0 to " + std::to_string(static_cast<long>(kMaxStepFrames)) + ": " +
+                       step.dump());
+    run_frames(frames, dt);
   } else if (step.contains("seconds")) {
-    const double s = step["seconds"].get<double>();
-    run_frames(static_cast<long>(std::ceil(s / dt - 1e-6)), dt);
+    long frames = 0;
+    if (!frames_for(step["seconds"], dt, frames))
+      return fail_step("seconds is a number from 0, at most " + frames_limit() + " long: " + step.dump());
+    run_frames(frames, dt);
   } else if (step.contains("physics_steps")) {
-    const long target = eng.clock().physics_steps + step["physics_steps"].get<long>();
+    long count = 0;
+    if (!read_count(step["physics_steps"], count))
+      return fail_step("physics_steps is a whole number from 0 to " + std::to_string(static_cast<long>(kMaxStepFrames)) +
+                       ": " + step.dump());
+    const long target = eng.clock().physics_steps + count;
     // Bounded, since a time scale of 0 stops physics: a minute of real time without a step ends the wait.
     long last_steps = eng.clock().physics_steps;
     double last_step_time = eng.clock().unscaled_time;
@@ -495,10 +601,14 @@ bool ScenarioRunner::run_step_unchecked(const json& step) {
     }
   } else if (step.contains("until")) {
     const double within = step.value("within", 10.0);
+    if (long frames = 0; !frames_for(json(within), dt, frames))
+      return fail_step("within is a number of seconds from 0, at most " + frames_limit() + " long: " + step.dump());
     const double deadline = eng.clock().unscaled_time + within;
     json found;
+    malformed_ = false;
     while (!check(step["until"], found, error)) {
-      if (eng.clock().unscaled_time >= deadline - 1e-9 || eng.quit_requested()) {
+      // A check that cannot be made never will be: no point waiting out the time.
+      if (malformed_ || eng.clock().unscaled_time >= deadline - 1e-9 || eng.quit_requested()) {
         ++failed_;
         json line = {{"result", "failed"}, {"expect", step["until"]}, {"found", found}, {"within", within}};
         if (!error.empty()) line["error"] = error;
@@ -595,6 +705,7 @@ bool ScenarioRunner::run_step_unchecked(const json& step) {
     return apply_http(routes);
   } else if (step.contains("input")) {
     const json& in = step["input"];
+    if (std::string why = input_error(in); !why.empty()) return fail_step(why + ": " + step.dump());
     if (in.contains("key")) {
       platform::Key key;
       if (!platform::Input::key_from_name(in["key"].get<std::string>(), key))
@@ -615,6 +726,7 @@ bool ScenarioRunner::run_step_unchecked(const json& step) {
     if (!platform::write_file_atomic(name, step.value("text", std::string())))
       return fail_step("write_file " + name + " failed");
   } else if (step.contains("restart")) {
+    if (step["restart"] != true) return fail_step("restart is true: " + step.dump());
     hold_.reset();
     // The new app's clock starts at 0; the loopback server's keeps going.
     time_before_restarts_ += eng.clock().unscaled_time;
@@ -623,7 +735,10 @@ bool ScenarioRunner::run_step_unchecked(const json& step) {
     toasts_seen_ = 0;
     return start_host();
   } else if (step.contains("time_scale")) {
-    eng.clock().time_scale = std::max(0.0f, step["time_scale"].get<float>());
+    const json& scale = step["time_scale"];
+    if (!scale.is_number() || !(scale.get<double>() >= 0) || scale.get<double>() > std::numeric_limits<float>::max())
+      return fail_step("time_scale is a number from 0: " + step.dump());
+    eng.clock().time_scale = scale.get<float>();
   } else if (step.contains("expect")) {
     return expect(step["expect"]);
   } else {

@@ -91,6 +91,7 @@ class ScenarioRunner final : public platform::LogSink, public platform::StoreObs
   std::optional<Hold> hold_;
   nlohmann::json ads_config_ = nlohmann::json::object();
   bool scene_failed_ = false;
+  bool malformed_ = false;  // the last check could not be made (a script fault), as opposed to not holding
   bool seeded_ = false;
   long last_frame_ = 0;
   double last_time_ = 0;

@@ -76,6 +76,10 @@ inline constexpr IntKey kInfo10{"Info10", 0};
 inline constexpr IntKey kNotificationsSent{"NotificationsSent", 0};
 inline constexpr IntKey kRateUs{"RateUs", 0};
 
+/// A coin balance plus an amount (negative to take), held within an int: a large balance read from the
+/// store never wraps around to a negative one.
+int coins_plus(long long balance, long long amount);
+
 /// The calendar's keys carry its instance number: "LastReward", or "LastReward_2" for instance 2.
 std::string calendar_key(std::string_view base, int instance);
 inline constexpr std::string_view kLastReward = "LastReward";

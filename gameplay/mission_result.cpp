@@ -2,6 +2,7 @@
 // the double-reward and skip-mission offers, the next-level button and the rate prompt.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/settings_keys.h"
@@ -56,14 +57,19 @@ bool completed() { return keys::kGameOver.get() == keys::kLevelCompleted; }
 /// True once it stands at its end (hi counting up, lo counting down).
 bool tally_step(float& shown, bool up, float lo, float hi, platform::Text* text) {
   const float step = _UIManager::kTallyRate * platform::Time::delta_time();
+  const float before = shown;
   shown = std::clamp(up ? shown + step : shown - step, lo, std::max(lo, hi));
+  // Near a billion a float cannot hold one frame's step: the tally lands on its end rather than stand still.
+  if (step > 0 && shown == before) shown = up ? std::max(lo, hi) : lo;
   if (text) text->text = std::to_string(std::lround(shown));
   return up ? shown >= hi : shown <= lo;
 }
 
 void raise_unlock_after(int level_no) {
   const int unlocked = keys::kUnlockLevel.get();
-  if (level_no >= unlocked - 1) keys::kUnlockLevel.set(unlocked + 1);
+  // In 64 bits: the stored value may sit at either end of an int.
+  if (level_no >= static_cast<long long>(unlocked) - 1 && unlocked < std::numeric_limits<int>::max())
+    keys::kUnlockLevel.set(unlocked + 1);
 }
 
 }  // namespace
@@ -140,7 +146,8 @@ void _UIManager::MissionClearFunc() {
   counterLevelEarning = static_cast<float>(earning);
   counterTimeEarning = static_cast<float>(used * kTimeBonusPerSecond);
   counterNetEarning = static_cast<float>(net);
-  counterTotalEarning = static_cast<float>(keys::kCoins.get() + net);
+  paid_total_ = keys::coins_plus(keys::kCoins.get(), net);
+  counterTotalEarning = static_cast<float>(paid_total_);
   currentDisplayScore = 0.0f;
   currentDisplayScore1 = 0.0f;
   currentDisplayScore2 = 0.0f;
@@ -206,7 +213,8 @@ Routine _UIManager::count_up_to_total_earning() {
   set_active(animatedCoin, false);
   if (!coins_paid_) {
     coins_paid_ = true;
-    keys::kCoins.set(static_cast<int>(std::lround(counterTotalEarning)));
+    // The exact total: the float the tally counts in holds large balances only to the nearest few coins.
+    keys::kCoins.set(paid_total_);
   }
   if (completed()) {
     invoke("NewRate", kRateDelay);
@@ -235,8 +243,9 @@ void _UIManager::DoDoubleReward() {
   set_active(DoubleRewardPanel, false);
   counterNetEarning *= 2.0f;
   currentDisplayScoreDownNet = counterNetEarning;
-  counterTotalEarning = static_cast<float>(keys::kCoins.get() + keys::kTime.get() * kTimeBonusPerSecond * 2 +
-                                           keys::kEarning.get() * 2);
+  const long long doubled = 2LL * keys::kTime.get() * kTimeBonusPerSecond + 2LL * keys::kEarning.get();
+  paid_total_ = keys::coins_plus(keys::kCoins.get(), doubled);
+  counterTotalEarning = static_cast<float>(paid_total_);
   CountUpToNetDouble();
 }
 

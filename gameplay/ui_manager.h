@@ -151,6 +151,7 @@ class _UIManager : public platform::Component {
 
   bool result_open_ = false;  // MissionClearFunc ran in this scene
   bool coins_paid_ = false;   // the tally's total reached the store
+  int paid_total_ = 0;        // the balance the tally ends on, exact (counterTotalEarning is its float)
 };
 
 }  // namespace gameplay

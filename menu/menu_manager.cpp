@@ -306,7 +306,7 @@ void Menu_Manager::LevelBtnnext() {
   }
 }
 
-void Menu_Manager::Coins_Reward() { keys::kCoins.set(keys::kCoins.get() + kCoinsReward); }
+void Menu_Manager::Coins_Reward() { keys::kCoins.set(keys::coins_plus(keys::kCoins.get(), kCoinsReward)); }
 
 void Menu_Manager::GameSoundOFF() {
   keys::kGameSound.set(1);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <string>
 
 namespace monetization {
 
@@ -28,6 +29,10 @@ bool parse_code(std::string_view piece, int& out) {
 
 SequenceParse parse_sequence_string(std::string_view text) {
   SequenceParse result;
+  if (text.size() > kMaxSequenceLength) {
+    result.error = std::to_string(text.size()) + " characters, more than " + std::to_string(kMaxSequenceLength);
+    return result;
+  }
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = text.find(',', start);

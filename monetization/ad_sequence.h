@@ -23,8 +23,12 @@ struct SequenceParse {
   std::string error;                // empty, or why the parse stopped
 };
 
+/// Longest sequence string read: 32 codes take under a hundred characters, so anything this long is not
+/// a sequence and splitting it would only cost time and memory.
+inline constexpr std::size_t kMaxSequenceLength = 1024;
+
 /// Splits at every comma and parses each piece as a 32-bit decimal integer (sign and blanks allowed),
-/// stopping at the first piece that is not one.
+/// stopping at the first piece that is not one. A text longer than kMaxSequenceLength gives no piece.
 SequenceParse parse_sequence_string(std::string_view text);
 
 /// Puts each parsed piece into its slot: piece j goes to placement j / 4, slot j % 4. Slots without a

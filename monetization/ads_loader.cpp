@@ -108,7 +108,12 @@ bool AdsLoader::ParseSequences() {
   for (std::size_t p = 0; p < kPlacements.size(); ++p)
     this->*kPlacements[p].sequence = std::vector<int>(sequences[p].begin(), sequences[p].end());
   if (!parse.error.empty()) {
-    platform::log("AdsLoader: AdsSequence \"" + RemoteSettingSequence + "\": " + parse.error + "; the " +
+    // A remote string may be any size: the line quotes its start only.
+    constexpr std::size_t kQuoted = 80;
+    const std::string quoted = RemoteSettingSequence.size() > kQuoted
+                                   ? RemoteSettingSequence.substr(0, kQuoted) + "..."
+                                   : RemoteSettingSequence;
+    platform::log("AdsLoader: AdsSequence \"" + quoted + "\": " + parse.error + "; the " +
                   std::to_string(applied) + " piece(s) before it took effect, the other slots keep their codes");
   }
   for (const Placement& placement : kPlacements) {

@@ -33,7 +33,7 @@ void OnRewardedComplete::on_destroy() {
 
 namespace {
 
-void add_coins(int amount) { keys::kCoins.set(keys::kCoins.get() + amount); }
+void add_coins(int amount) { keys::kCoins.set(keys::coins_plus(keys::kCoins.get(), amount)); }
 
 // A reason may outlive the scene it was asked in (its ad never showed, or the player left):
 // then its target is not there, and the reason waits for a scene that has it.

@@ -82,7 +82,9 @@ bool load_png(Texture& texture, Bytes bytes, std::string& error) {
   StbPixels decoded;
   decoded.data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
   if (decoded.data == nullptr) {
-    error = stbi_failure_reason();
+    // Some of stb's failures leave no reason (or an empty one); the log line should still say something.
+    const char* reason = stbi_failure_reason();
+    error = reason != nullptr && *reason != '\0' ? reason : "damaged PNG";
     return false;
   }
   const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;

@@ -1,9 +1,11 @@
 // The runner's exit statuses and trace, which other tests rely on.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/scenario_runner.h"
@@ -72,8 +74,114 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"start": "Timers", "steps": [{"time_scale": 0}, {"physics_steps": 1}]})", 1},
         ExitCase{"route_added_by_a_step_only",
                  R"({"start": "Timers", "steps": [{"http": {"/a": {"body": "{}"}}}, {"expect": {"requests": "/a", "is": 0}}]})",
-                 0}),
+                 0},
+        // Counts and times outside what a step can run are the script's fault, never a hang or a silent no-op.
+        ExitCase{"frames_negative", R"({"start": "Timers", "steps": [{"frames": -1}]})", 1},
+        ExitCase{"frames_not_whole", R"({"start": "Timers", "steps": [{"frames": 2.5}]})", 1},
+        ExitCase{"frames_beyond_a_long", R"({"start": "Timers", "steps": [{"frames": 1e30}]})", 1},
+        ExitCase{"frames_beyond_the_step_limit", R"({"start": "Timers", "steps": [{"frames": 1000001}]})", 1},
+        ExitCase{"frames_whole_as_a_float", R"({"start": "Timers", "steps": [{"frames": 2.0}]})", 0},
+        ExitCase{"seconds_negative", R"({"start": "Timers", "steps": [{"seconds": -5}]})", 1},
+        ExitCase{"seconds_beyond_the_step_limit", R"({"start": "Timers", "steps": [{"seconds": 1e300}]})", 1},
+        ExitCase{"seconds_at_a_vanishing_dt", R"({"start": "Timers", "steps": [{"seconds": 1, "dt": 1e-30}]})", 1},
+        ExitCase{"step_dt_beyond_a_float", R"({"start": "Timers", "steps": [{"frames": 1, "dt": 1e300}]})", 1},
+        ExitCase{"physics_steps_negative", R"({"start": "Timers", "steps": [{"physics_steps": -5}]})", 1},
+        ExitCase{"physics_steps_beyond_a_long", R"({"start": "Timers", "steps": [{"physics_steps": 1e30}]})", 1},
+        ExitCase{"until_within_beyond_the_step_limit",
+                 R"({"start": "Timers", "steps": [{"until": {"scene": "Elsewhere"}, "within": 1e300}]})", 1},
+        ExitCase{"until_within_negative", R"({"start": "Timers", "steps": [{"until": {"scene": "Timers"}, "within": -1}]})",
+                 1},
+        ExitCase{"time_scale_negative", R"({"start": "Timers", "steps": [{"time_scale": -1}]})", 1},
+        ExitCase{"time_scale_beyond_a_float", R"({"start": "Timers", "steps": [{"time_scale": 1e300}]})", 1},
+        ExitCase{"input_not_an_object", R"({"start": "Timers", "steps": [{"input": 5}]})", 1},
+        ExitCase{"input_empty", R"({"start": "Timers", "steps": [{"input": {}}]})", 1},
+        ExitCase{"input_unknown_key", R"({"start": "Timers", "steps": [{"input": {"keyboard": "Back"}}]})", 1},
+        ExitCase{"input_touch_not_a_pair", R"({"start": "Timers", "steps": [{"input": {"touches": [[1]]}}]})", 1},
+        ExitCase{"input_key_down", R"({"start": "Timers", "steps": [{"input": {"key": "Back", "down": true}}]})", 0},
+        ExitCase{"restart_false", R"({"start": "Timers", "steps": [{"restart": false}]})", 1},
+        ExitCase{"ad_duration_not_a_number",
+                 R"({"start": "Timers", "steps": [{"ads": {"NetworkA": {"duration_s": "x"}}}]})", 1},
+        ExitCase{"ad_duration_at_the_top_negative", R"({"start": "Timers", "ads": {"NetworkA": {"duration_s": -1}}})", 2},
+        ExitCase{"top_dt_below_a_float", R"({"start": "Timers", "dt": 1e-300})", 2},
+        ExitCase{"number_beyond_a_double", R"({"start": "Timers", "steps": [{"frames": 1e400}]})", 2},
+        ExitCase{"assets_folder_missing", R"({"start": "Timers", "assets": "no-such-folder"})", 2},
+        // A check that cannot be made is a failure, even negated.
+        ExitCase{"not_of_an_unknown_expectation", R"({"start": "Timers", "steps": [{"expect": {"not": {"bogus": 1}}}]})", 1},
+        ExitCase{"not_of_a_value_of_the_wrong_type", R"({"start": "Timers", "steps": [{"expect": {"not": {"log": 5}}}]})",
+                 1},
+        ExitCase{"not_of_an_empty_expectation", R"({"start": "Timers", "steps": [{"expect": {"not": {}}}]})", 1},
+        ExitCase{"not_not_of_a_malformed_expectation",
+                 R"({"start": "Timers", "steps": [{"expect": {"not": {"not": {"log": 5}}}}]})", 1},
+        ExitCase{"not_of_an_ad_with_a_misspelt_key",
+                 R"({"start": "Timers", "steps": [{"expect": {"not": {"ad": {"netwrok": "NetworkA"}}}}]})", 1},
+        ExitCase{"not_of_a_count_without_is",
+                 R"({"start": "Timers", "steps": [{"expect": {"not": {"log_count": "timer fired"}}}]})", 1},
+        ExitCase{"not_of_a_text_without_is", R"({"start": "Timers", "steps": [{"expect": {"not": {"text": "/Canvas"}}}]})",
+                 1},
+        ExitCase{"not_of_a_line_never_logged",
+                 R"({"start": "Timers", "steps": [{"expect": {"not": {"log": "never logged"}}}]})", 0},
+        ExitCase{"not_of_an_object_that_is_gone",
+                 R"({"start": "Timers", "steps": [{"expect": {"not": {"exists": "/Nothing"}}}]})", 0}),
     [](const testing::TestParamInfo<ExitCase>& param_info) { return std::string(param_info.param.what); });
+
+TEST(Runner, until_gives_up_at_once_on_a_check_that_cannot_be_made) {
+  ScriptRun r = run_script(R"({"start": "Timers", "steps": [{"until": {"log": 5}, "within": 60}]})");
+  EXPECT_EQ(r.status, 1);
+  bool seen = false;
+  for (const auto& l : r.lines) {
+    if (l["kind"] != "expect") continue;
+    seen = true;
+    EXPECT_EQ(l["frame"], 0) << l.dump();
+    EXPECT_THAT(l.value("error", std::string()), testing::HasSubstr("malformed expectation")) << l.dump();
+  }
+  EXPECT_TRUE(seen);
+}
+
+// The checks recurse through "not" and "all": a document nested past the limit is refused whole, not a stack overflow.
+TEST(Runner, script_nested_too_deep_is_refused) {
+  std::string deep_not = R"({"start": "Timers", "steps": [{"expect": )";
+  for (int i = 0; i < 100000; ++i) deep_not += R"({"not": )";
+  deep_not += R"({"scene": "Timers"})" + std::string(100000, '}') + "}]}";
+  std::string deep_list = R"({"start": "Timers", "steps": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}";
+  for (const std::string& text : {deep_not, deep_list}) {
+    ScriptRun r = run_script(text);
+    EXPECT_EQ(r.status, 2);
+    ASSERT_GE(r.lines.size(), 2u);
+    EXPECT_THAT(r.lines[r.lines.size() - 2].value("message", std::string()),
+                testing::HasSubstr("nested deeper than 64 levels"));
+  }
+}
+
+TEST(Runner, a_folder_as_script_or_a_file_as_data_folder_is_refused) {
+  std::string pattern = (fs::temp_directory_path() / "amb-runner-XXXXXX").string();
+  fs::path dir = mkdtemp(pattern.data());
+  fs::path script = dir / "scenario.json";
+  std::ofstream(script) << R"({"start": "Timers", "steps": [{"frames": 1}]})";
+  fs::path not_a_folder = dir / "file";
+  std::ofstream(not_a_folder) << "x";
+  struct Case {
+    fs::path script;
+    std::optional<fs::path> data_dir;
+    const char* message;
+  };
+  const Case cases[] = {
+      {dir, std::nullopt, "cannot read scenario"},
+      {script, not_a_folder, "as the data folder"},
+      {script, not_a_folder / "below", "as the data folder"},
+  };
+  for (const Case& c : cases) {
+    app::RunnerOptions options;
+    options.script = c.script;
+    options.assets_dir = fs::path(AMB_TEST_FIXTURES) / "engine";
+    options.data_dir = c.data_dir;
+    testing::internal::CaptureStdout();
+    const int status = app::ScenarioRunner(options).run();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 2) << out;
+    EXPECT_THAT(out, testing::HasSubstr(c.message));
+  }
+  fs::remove_all(dir);
+}
 
 TEST(Runner, failed_expectation_reports_what_was_found_and_goes_on) {
   ScriptRun r = run_script(R"({"start": "Timers", "steps": [

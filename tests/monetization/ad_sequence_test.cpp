@@ -84,6 +84,28 @@ TEST(AdSequence, pieces_beyond_the_32nd_are_parsed_but_fill_nothing) {
   EXPECT_EQ(s[5], (AdSequence{2, 0, 1, 3}));
 }
 
+TEST(AdSequence, text_beyond_the_length_limit_gives_no_piece) {
+  // The default sequence padded with blanks to exactly the limit still parses; one character more does not.
+  std::string at_limit(monetization::kDefaultAdsSequence);
+  at_limit.resize(monetization::kMaxSequenceLength, ' ');
+  auto parse = monetization::parse_sequence_string(at_limit);
+  EXPECT_EQ(parse.parsed, 32);
+  EXPECT_TRUE(parse.error.empty()) << parse.error;
+
+  for (const std::string& text : {at_limit + " ", std::string(monetization::kMaxSequenceLength + 1, ','),
+                                  std::string(5'000'000, ',')}) {
+    auto over = monetization::parse_sequence_string(text);
+    EXPECT_TRUE(over.pieces.empty());
+    EXPECT_TRUE(over.codes.empty());
+    EXPECT_EQ(over.parsed, 0);
+    EXPECT_EQ(over.error, std::to_string(text.size()) + " characters, more than 1024");
+    Sequences s{};
+    for (auto& seq : s) seq = {9, 9, 9, 9};
+    EXPECT_EQ(monetization::apply_sequences(over, s), 0);
+    EXPECT_EQ(s[0], (AdSequence{9, 9, 9, 9}));
+  }
+}
+
 TEST(AdSequence, rotation_orders_differ_only_at_counter_3) {
   using V = std::vector<int>;
   EXPECT_EQ(monetization::rotation_slots(0, false), (V{0, 1, 2, 3}));

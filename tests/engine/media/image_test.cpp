@@ -154,6 +154,8 @@ TEST(LoadImage, refused_bytes_leave_texture_unchanged_with_a_reason) {
       {"text", Bytes(text.begin(), text.end())},
       {"png_signature_only", Bytes(png.begin(), png.begin() + 8)},
       {"png_cut_in_half", Bytes(png.begin(), png.begin() + png.size() / 2)},
+      {"png_cut_in_the_header_checksum", Bytes(png.begin(), png.begin() + 30)},
+      {"png_cut_after_the_header", Bytes(png.begin(), png.begin() + 33)},
       {"png_without_last_chunk", Bytes(png.begin(), png.end() - 12)},
       {"png_too_wide", too_wide},
       {"jpeg_start_marker_only", Bytes{0xFF, 0xD8, 0xFF}},
@@ -167,6 +169,7 @@ TEST(LoadImage, refused_bytes_leave_texture_unchanged_with_a_reason) {
     std::string error;
     EXPECT_FALSE(platform::load_image(target, c.bytes, &error));
     EXPECT_FALSE(error.empty());
+    EXPECT_GT(error.size(), std::string("image refused: ").size()) << "no reason given: " << error;
     EXPECT_EQ(target.width(), 3);
     EXPECT_EQ(target.height(), 2);
     EXPECT_THAT(target.pixels(), testing::ElementsAreArray(before));
