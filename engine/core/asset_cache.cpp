@@ -44,7 +44,8 @@ std::optional<nlohmann::json> AssetCache::read_json(std::string_view path, std::
   nlohmann::json parsed;
   try {
     parsed = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // Parse errors, and numbers too large for a double (out_of_range).
     error = std::string(path) + ": malformed JSON: " + e.what();
     return std::nullopt;
   }

@@ -95,10 +95,17 @@ void SceneBuilder::build_list(const json& objects, SceneRecord& scene, platform:
     fail(path, "\"objects\" and \"children\" are lists of objects");
     return;
   }
+  // Each level of nesting costs stack; no real scene comes near this, a hostile file would crash.
+  if (depth_ == kMaxDepth) {
+    fail(path, "objects nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    return;
+  }
+  ++depth_;
   for (const json& o : objects) {
-    if (!error_.empty()) return;
+    if (!error_.empty()) break;
     build_object(o, scene, parent, path);
   }
+  --depth_;
 }
 
 bool SceneBuilder::read_transform(const json& object, GameObject& o, const std::string& path) {
@@ -164,6 +171,9 @@ GameObject* SceneBuilder::build_object(const json& object, SceneRecord& scene, p
   const json& d = *data;
 
   if (!d.contains("name") || !d["name"].is_string()) return fail(parent_path, "every object needs a \"name\""), nullptr;
+  if (const std::string& name = d["name"].get_ref<const std::string&>(); name.empty() || name.find('/') != std::string::npos)
+    return fail(parent_path, "object name \"" + name + "\": a name is not empty and holds no '/', so a path can reach it"),
+           nullptr;
   const std::string path = parent_path + "/" + d["name"].get<std::string>();
   GameObject& o = world_.create(d["name"].get<std::string>(), scene, parent);
   all_.push_back(&o);
@@ -187,8 +197,11 @@ GameObject* SceneBuilder::build_object(const json& object, SceneRecord& scene, p
     o.set_tag(d["tag"].get<std::string>());
   }
   if (d.contains("layer")) {
-    if (!d["layer"].is_number_integer()) return fail(path, "layer: expected an integer"), nullptr;
-    o.set_layer(d["layer"].get<int>());
+    int layer = 0;
+    platform::NullResolver none;
+    if (std::string e = platform::Codec<int>::decode(d["layer"], layer, none); !e.empty())
+      return fail(path, "layer: " + e), nullptr;
+    o.set_layer(layer);
   }
   if (d.contains("active")) {
     if (!d["active"].is_boolean()) return fail(path, "active: expected a boolean"), nullptr;

@@ -60,6 +60,8 @@ class SceneBuilder {
   std::deque<nlohmann::json> nested_;
   std::deque<TemplateScope> scopes_;
   std::vector<std::string> placing_;  // templates whose children are being built, outermost first
+  static constexpr int kMaxDepth = 256;
+  int depth_ = 0;  // lists of objects being built, one inside the other
   const TemplateScope* scope_ = nullptr;  // where the entry being built comes from
 };
 

@@ -118,6 +118,17 @@ struct BadCase {
   const char* prefab = nullptr;  // written to prefabs/t.json when given
 };
 
+// Objects nested 300 levels deep, each the only child of the one above.
+const char* deeply_nested_scene() {
+  static const std::string scene = [] {
+    std::string text = R"({ "objects": [ )";
+    for (int i = 0; i < 300; ++i) text += R"({ "name": "N", "children": [ )";
+    for (int i = 0; i < 300; ++i) text += "] } ";
+    return text + "] }";
+  }();
+  return scene.c_str();
+}
+
 class BadScene : public testing::TestWithParam<BadCase> {};
 
 TEST_P(BadScene, is_refused_with_one_clear_message_and_nothing_left_behind) {
@@ -162,6 +173,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"unknown object key", R"({ "objects": [ { "name": "A", "postion": [0, 0, 0] } ] })",
                 "unknown object key \"postion\""},
         BadCase{"object without a name", R"({ "objects": [ { "tag": "X" } ] })", "every object needs a \"name\""},
+        BadCase{"empty object name", R"({ "objects": [ { "name": "" } ] })", "object name \"\": a name is not empty"},
+        BadCase{"slash in an object name", R"({ "objects": [ { "name": "A", "children": [ { "name": "B/C" } ] } ] })",
+                "scenes/Bad.json: /A: object name \"B/C\""},
+        BadCase{"number beyond a double", R"({ "objects": [ { "name": "A", "position": [1e999, 0, 0] } ] })",
+                "scenes/Bad.json: malformed JSON"},
+        BadCase{"layer beyond an int", R"({ "objects": [ { "name": "A", "layer": 99999999999 } ] })",
+                "/A: layer: integer out of range"},
+        BadCase{"nesting too deep", deeply_nested_scene(), "objects nested more than 256 levels deep"},
         BadCase{"whole float beyond an int", R"({ "objects": [ { "name": "A", "components": [ { "type": "Holder", "count": 1e20 } ] } ] })",
                 "/A: Holder.count: integer out of range"},
         BadCase{"unsigned beyond an int", R"({ "objects": [ { "name": "A", "components": [ { "type": "Holder", "count": 18446744073709551615 } ] } ] })",
