@@ -18,6 +18,7 @@ struct Clock {
   long frame = 0;
   long physics_steps = 0;
   int steps_this_frame = 0;
+  bool in_physics_step = false;  // fixed_update and the trigger and collision calls are running
 
   /// Starts a frame of `real_dt` seconds of real time.
   void begin_frame(float real_dt) {

@@ -102,8 +102,10 @@ void Engine::run_frame(float real_dt) {
 
   while (clock_.take_step()) {
     if (observer_) observer_->before_physics_step();
+    clock_.in_physics_step = true;
     world_.fixed_updates().for_each(if_started([](platform::Component& c) { c.fixed_update(); }));
     physics_->step(Clock::kFixedStep);
+    clock_.in_physics_step = false;
   }
 
   world_.updates().for_each(if_started([](platform::Component& c) { c.update(); }));

@@ -187,7 +187,11 @@ void TypeRegistry::reset_statics() {
 
 float Time::time_scale() { return Engine::current().clock().time_scale; }
 void Time::set_time_scale(float scale) { Engine::current().clock().time_scale = std::max(0.0f, scale); }
-float Time::delta_time() { return Engine::current().clock().delta; }
+// Inside a physics step the step is the delta, as code written for fixed_update expects.
+float Time::delta_time() {
+  const engine::Clock& clock = Engine::current().clock();
+  return clock.in_physics_step ? engine::Clock::kFixedStep : clock.delta;
+}
 float Time::unscaled_delta_time() { return Engine::current().clock().unscaled_delta; }
 float Time::time() { return static_cast<float>(Engine::current().clock().time); }
 float Time::unscaled_time() { return static_cast<float>(Engine::current().clock().unscaled_time); }

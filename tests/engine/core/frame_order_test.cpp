@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "platform/physics.h"
 #include "platform/reflect.h"
+#include "platform/time.h"
 #include "tests/engine/core/core_test_support.h"
 
 namespace {
@@ -86,7 +87,18 @@ class Waker : public platform::Component {
 
 }  // namespace
 
+/// Records the delta time it reads in a physics step, a trigger call and a frame.
+class DeltaProbe : public platform::Component {
+  AMB_COMPONENT(DeltaProbe)
+ public:
+  void fixed_update() override { fixed = platform::Time::delta_time(); }
+  void on_trigger_stay(platform::Collider&) override { stay = platform::Time::delta_time(); }
+  void update() override { frame = platform::Time::delta_time(); }
+  float fixed = -1, stay = -1, frame = -1;
+};
+
 AMB_REGISTER_COMPONENT(OrderProbe) { b.op("Fire", &OrderProbe::Fire); }
+AMB_REGISTER_COMPONENT(DeltaProbe) {}
 AMB_REGISTER_COMPONENT(LateComer) {}
 AMB_REGISTER_COMPONENT(Waker) { b.op("Wake", &Waker::Wake); }
 
@@ -142,6 +154,23 @@ TEST_F(FrameOrder, hooks_run_in_the_order_written_at_the_main_loop) {
   g_calls.clear();
   frame();
   EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(FrameOrder, delta_time_is_the_physics_step_inside_it_and_the_frame_outside) {
+  platform::GameObject& zone = object("Zone");
+  add<platform::BoxCollider>(zone).is_trigger = true;
+  auto& probe = add<DeltaProbe>(zone);
+  platform::GameObject& box = object("Box");
+  add<platform::Rigidbody>(box).kinematic = true;
+  add<platform::BoxCollider>(box);
+  e.world().activate(box);
+  e.world().activate(zone);
+  e.run_frame(0.02f);
+  e.clock().time_scale = 0.5f;
+  e.run_frame(0.1f);  // 0.05 s of game time: two steps
+  EXPECT_FLOAT_EQ(probe.fixed, 0.02f);
+  EXPECT_FLOAT_EQ(probe.stay, 0.02f);
+  EXPECT_FLOAT_EQ(probe.frame, 0.05f);
 }
 
 class MidFrameActivation : public FrameOrder, public testing::WithParamInterface<Moment> {};
