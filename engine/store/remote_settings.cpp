@@ -37,6 +37,10 @@ RemoteSettingsLoad load_remote_settings(const std::filesystem::path& file) {
   clear_remote_settings();
   std::error_code error;
   if (!std::filesystem::exists(file, error)) return RemoteSettingsLoad::kAbsent;
+  // The settings are a handful of short values; a huge file is damage, and reading it would stall the start.
+  constexpr std::uintmax_t kMaxBytes = 1 << 20;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (!error && size > kMaxBytes) return malformed(file, "larger than 1 MiB");
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();

@@ -71,9 +71,11 @@ TEST_F(RemoteSettingsTest, missing_document_means_every_key_is_absent_without_a_
 }
 
 TEST_F(RemoteSettingsTest, malformed_document_logs_one_line_and_behaves_as_empty) {
-  const char* documents[] = {"{\"AdsAmount\": 1", "[1, 2]", "\"AdsAmount\"", "", "\xff\xfe garbage", "{} {}"};
-  for (const char* text : documents) {
-    SCOPED_TRACE(text);
+  // The last one is a valid document, but over the 1 MiB a settings file may take.
+  const std::string huge = "{\"AdsAmount\": 1, \"pad\": \"" + std::string(1 << 20, 'x') + "\"}";
+  const std::string documents[] = {"{\"AdsAmount\": 1", "[1, 2]", "\"AdsAmount\"", "", "\xff\xfe garbage", "{} {}", huge};
+  for (const std::string& text : documents) {
+    SCOPED_TRACE(text.substr(0, 40));
     engine::set_remote_setting("AdsAmount", 5);  // whatever was there before is gone too
     const fs::path file = document(text);
     test::LogRecorder log;
