@@ -180,7 +180,10 @@ void VideoCrossPromotionHandler::PlayFullScreenPromoVideo() {
 void VideoCrossPromotionHandler::late_update() {
   if (!isFullScreenPlaying || !FullScreenPromoPlayer) return;
   const platform::VideoPlayer& player = *FullScreenPromoPlayer;
-  if (player.time() > static_cast<double>(TimeToShowSkip) && !isSkipEnable) {
+  // Frame lengths such as 1/60 s are not exact in a float, so the playback time overshoots a whole
+  // second by a fraction of a microsecond: a time that close to the limit is not yet after it.
+  constexpr double kSlack = 1e-4;
+  if (player.time() > static_cast<double>(TimeToShowSkip) + kSlack && !isSkipEnable) {
     isSkipEnable = true;
     set_object_active(FullScreenPromoSkipButton, true);
   }
