@@ -59,6 +59,11 @@ void LoadingManager::SwitchScene() {
 }
 
 void LoadingManager::CancelOperation() {
+  // Nothing was loaded yet, so there is no scene to go back to.
+  if (unloadSceneName.empty()) {
+    platform::log("LoadingManager: nothing to cancel");
+    return;
+  }
   platform::unload_scene_async(loadingSceneName);
   platform::load_scene(unloadSceneName);
 }
