@@ -15,6 +15,7 @@
 #include "engine/testing/loopback_server.h"
 #include "engine/web/web_service.h"
 #include "platform/log.h"
+#include "tests/support/temp_folder.h"
 
 namespace crosspromo_test {
 
@@ -23,39 +24,18 @@ namespace fs = std::filesystem;
 inline fs::path fixtures() { return fs::path(AMB_TEST_FIXTURES) / "crosspromo"; }
 inline fs::path media(const std::string& name) { return fixtures() / "media" / name; }
 
-/// Collects log lines while alive.
-class LogLines final : public platform::LogSink {
+/// Collects log lines while alive, with exact-line lookups.
+class LogLines final : public test::LogRecorder {
  public:
-  LogLines() : previous_(platform::set_log_sink(this)) {}
-  ~LogLines() override { platform::set_log_sink(previous_); }
-  void write(std::string_view line) override { lines.emplace_back(line); }
   int count(std::string_view line) const {
     int n = 0;
     for (const auto& l : lines) n += l == line ? 1 : 0;
     return n;
   }
   bool has(std::string_view line) const { return count(line) > 0; }
-  std::vector<std::string> lines;
-
- private:
-  platform::LogSink* previous_;
 };
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "amb-promo-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = test::TempFolder;
 
 /// One start of the game on a scene of the fixtures, over a data folder that outlives it.
 class Game {
