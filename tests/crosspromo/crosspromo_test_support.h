@@ -1,8 +1,6 @@
 // A headless game over a throwaway data folder and a loopback server, for the cross-promotion tests.
 #pragma once
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
