@@ -32,7 +32,7 @@ int whole_number_from_text(const std::string& text) {
 }  // namespace
 
 int read_version(const nlohmann::json& document) {
-  auto it = document.find("Version");
+  auto it = document.find(DescriptorKeys::KEY_VERSION);
   if (it == document.end()) return 0;
   if (it->is_number_integer()) {
     if (it->is_number_unsigned()) {

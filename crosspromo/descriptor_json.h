@@ -9,6 +9,14 @@
 
 namespace crosspromo {
 
+/// The descriptor keys both handlers read; each handler names them as its own constants.
+struct DescriptorKeys {
+  static constexpr const char* KEY_VERSION = "Version";
+  static constexpr const char* KEY_APPLIST = "AppsList";
+  static constexpr const char* KEY_ANDROID = "-Android";
+  static constexpr const char* KEY_IOS = "-iOS";
+};
+
 /// The "Version" value as a 32-bit integer: a whole number, or text holding one; anything else reads as 0.
 int read_version(const nlohmann::json& document);
 

@@ -11,21 +11,17 @@
 
 #include "core/store_links.h"
 #include "crosspromo/cross_promo_descriptor.h"
+#include "crosspromo/descriptor_json.h"
 #include "crosspromo/step_state.h"
 #include "platform/reflect.h"
 #include "platform/ui.h"
 
 namespace crosspromo {
 
-class SelfCrossPromotionHandler : public platform::Component {
+class SelfCrossPromotionHandler : public platform::Component, public DescriptorKeys {
   AMB_COMPONENT(SelfCrossPromotionHandler)
  public:
   using AppItem = CrossPromoDescriptor::AppItem;
-
-  static constexpr const char* KEY_VERSION = "Version";
-  static constexpr const char* KEY_APPLIST = "AppsList";
-  static constexpr const char* KEY_ANDROID = "-Android";
-  static constexpr const char* KEY_IOS = "-iOS";
 
   bool logOn = false;
   std::string configFileUrl;

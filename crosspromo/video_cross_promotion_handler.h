@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/store_links.h"
+#include "crosspromo/descriptor_json.h"
 #include "crosspromo/step_state.h"
 #include "crosspromo/video_cross_promo_descriptor.h"
 #include "platform/image.h"
@@ -20,15 +21,10 @@
 
 namespace crosspromo {
 
-class VideoCrossPromotionHandler : public platform::Component {
+class VideoCrossPromotionHandler : public platform::Component, public DescriptorKeys {
   AMB_COMPONENT(VideoCrossPromotionHandler)
  public:
   using AppItem = VideoCrossPromoDescriptor::AppItem;
-
-  static constexpr const char* KEY_VERSION = "Version";
-  static constexpr const char* KEY_APPLIST = "AppsList";
-  static constexpr const char* KEY_ANDROID = "-Android";
-  static constexpr const char* KEY_IOS = "-iOS";
 
   bool logOn = false;
   std::string configFileUrl;

@@ -72,12 +72,24 @@ Holder* find_holder(engine::Engine& e) {
   return found;
 }
 
-TEST(SceneLoading, fields_and_references_resolve_to_the_scene_objects) {
-  test::TempAssets assets;
-  assets.write("scenes/Good.json", kGood);
-  assets.write("prefabs/level.json", kLevel);
-  engine::Engine e({assets.root()});
-  ASSERT_TRUE(e.scenes().load_now("Good")) << e.scenes().last_error();
+// The Good scene (with its level template) loaded, and an empty Next scene to go to.
+class LoadedScene : public testing::Test {
+ protected:
+  struct Files {
+    Files() {
+      assets.write("scenes/Good.json", kGood);
+      assets.write("prefabs/level.json", kLevel);
+      assets.write("scenes/Next.json", R"({ "objects": [ { "name": "Next" } ] })");
+    }
+    test::TempAssets assets;
+  };
+  void SetUp() override { ASSERT_TRUE(e.scenes().load_now("Good")) << e.scenes().last_error(); }
+
+  Files files;
+  engine::Engine e{{files.assets.root()}};
+};
+
+TEST_F(LoadedScene, fields_and_references_resolve_to_the_scene_objects) {
   Holder* h = find_holder(e);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->count, 3);
@@ -98,12 +110,7 @@ TEST(SceneLoading, fields_and_references_resolve_to_the_scene_objects) {
   EXPECT_EQ(platform::find_with_tag("PickPatient"), &level->transform().child(0)->game_object());
 }
 
-TEST(SceneLoading, button_listeners_call_the_bound_operation) {
-  test::TempAssets assets;
-  assets.write("scenes/Good.json", kGood);
-  assets.write("prefabs/level.json", kLevel);
-  engine::Engine e({assets.root()});
-  ASSERT_TRUE(e.scenes().load_now("Good"));
+TEST_F(LoadedScene, button_listeners_call_the_bound_operation) {
   auto* go = e.world().scenes().front()->roots[1]->transform().find("Go");
   ASSERT_NE(go, nullptr);
   go->game_object().get_component<platform::Button>()->invoke_press();
@@ -206,12 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(SceneLoading, a_missing_scene_leaves_the_current_one_running) {
-  test::TempAssets assets;
-  assets.write("scenes/Good.json", kGood);
-  assets.write("prefabs/level.json", kLevel);
-  engine::Engine e({assets.root()});
-  ASSERT_TRUE(e.scenes().load_now("Good"));
+TEST_F(LoadedScene, a_missing_scene_leaves_the_current_one_running) {
   test::LogCapture log;
   platform::load_scene("Missing");
   e.run_frame(1.0f / 60);
@@ -231,13 +233,7 @@ struct SceneEvents final : engine::EngineObserver {
   std::vector<std::string> events;
 };
 
-TEST(SceneLoading, background_load_holds_at_ninety_percent_until_activation_is_allowed) {
-  test::TempAssets assets;
-  assets.write("scenes/Good.json", kGood);
-  assets.write("prefabs/level.json", kLevel);
-  assets.write("scenes/Next.json", R"({ "objects": [ { "name": "Next" } ] })");
-  engine::Engine e({assets.root()});
-  ASSERT_TRUE(e.scenes().load_now("Good"));
+TEST_F(LoadedScene, background_load_holds_at_ninety_percent_until_activation_is_allowed) {
   SceneEvents observed;
   e.set_observer(&observed);
   auto load = platform::load_scene_async("Next", false);
@@ -261,13 +257,7 @@ TEST(SceneLoading, background_load_holds_at_ninety_percent_until_activation_is_a
   e.set_observer(nullptr);
 }
 
-TEST(SceneLoading, kept_objects_survive_a_scene_change) {
-  test::TempAssets assets;
-  assets.write("scenes/Good.json", kGood);
-  assets.write("prefabs/level.json", kLevel);
-  assets.write("scenes/Next.json", R"({ "objects": [ { "name": "Next" } ] })");
-  engine::Engine e({assets.root()});
-  ASSERT_TRUE(e.scenes().load_now("Good"));
+TEST_F(LoadedScene, kept_objects_survive_a_scene_change) {
   Holder* h = find_holder(e);
   platform::dont_destroy_on_load(&h->game_object());
   platform::load_scene("Next");
@@ -281,13 +271,7 @@ TEST(SceneLoading, kept_objects_survive_a_scene_change) {
 
 namespace {
 
-TEST(SceneLoading, a_held_load_that_is_unloaded_ends_without_switching) {
-  test::TempAssets assets;
-  assets.write("scenes/Good.json", kGood);
-  assets.write("prefabs/level.json", kLevel);
-  assets.write("scenes/Next.json", R"({ "objects": [ { "name": "Next" } ] })");
-  engine::Engine e({assets.root()});
-  ASSERT_TRUE(e.scenes().load_now("Good"));
+TEST_F(LoadedScene, a_held_load_that_is_unloaded_ends_without_switching) {
   auto load = platform::load_scene_async("Next", false);
   for (int i = 0; i < 5; ++i) e.run_frame(1.0f / 60);
   platform::unload_scene_async("Next");
