@@ -38,6 +38,8 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
 
   engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{config_.assets_dir});
   engine_->add_pump([web = web_.get()] { web->pump(); });
+  // Stalls are measured in the game's real time: a suspended game has not seen its downloads stall.
+  web_->set_clock([this] { return engine_->clock().unscaled_time; });
 
   // Ad networks: the data folder's settings file first, then the run's own settings over it.
   ads_ = std::make_unique<engine::SimAds>();
@@ -61,6 +63,7 @@ bool GameHost::start(const std::string& scene) { return engine_->scenes().load_n
 void GameHost::stop() {
   if (stopped_) return;
   stopped_ = true;
+  web_->set_clock(nullptr);
   engine_->shutdown();
   engine_.reset();
   platform::set_ad_service(nullptr);
