@@ -20,6 +20,9 @@ struct DownloadLimits {
   // on average over a whole stall window (headers count) has stopped moving and fails.
   std::size_t stall_bytes_per_second = 10;
   double stall_window_s = 30.0;
+  // The most that one gap between two pumps adds to a stall window: a game that was suspended (or a
+  // frame that hung) did not give its downloads the chance to move.
+  double stall_step_max_s = 1.0;
 
   std::size_t cap(platform::DownloadKind kind) const;
 };

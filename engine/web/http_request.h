@@ -35,6 +35,9 @@ class HttpRequest final : public platform::WebRequest {
   /// True once the answer passed its cap.
   bool over_cap() const { return over_cap_; }
 
+  /// True once the first header line of an answer has come.
+  bool answer_begun() const { return !status_line_.empty(); }
+
   /// True when abort() ended the request before the transfer finished.
   bool abort_requested() const { return aborted_; }
   /// A new answer begins (a redirect brings several); status_line is its first header line.

@@ -28,6 +28,7 @@ void init_curl_once() {
 
 WebService::WebService(const WebServiceDef& def) : def_(def) {
   init_curl_once();
+  last_clock_ = clock_now();
   multi_ = curl_multi_init();
   if (!multi_) platform::log("Web: could not start the web service; downloads will fail");
   transfers_.reserve(16);
@@ -42,19 +43,14 @@ WebService::~WebService() {
   if (g_service == this) g_service = nullptr;
 }
 
-double WebService::now() const {
+double WebService::clock_now() const {
   if (clock_) return clock_();
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void WebService::set_clock(std::function<double()> clock) {
   clock_ = std::move(clock);
-  // Windows measured on the previous clock mean nothing on this one.
-  const double start = now();
-  for (auto& transfer : transfers_) {
-    transfer->window_start = start;
-    transfer->window_received = transfer->received;
-  }
+  last_clock_ = clock_now();
 }
 
 std::shared_ptr<platform::WebRequest> WebService::get(std::string_view url, platform::DownloadKind kind) {
@@ -68,7 +64,7 @@ std::shared_ptr<platform::WebRequest> WebService::get(std::string_view url, plat
   auto transfer = std::make_unique<Transfer>();
   transfer->request = std::make_shared<HttpRequest>();
   transfer->request->set_cap(def_.limits.cap(kind));
-  transfer->window_start = now();
+  transfer->window_start = moving_time_;
   transfer->easy = curl_easy_init();
   if (!transfer->easy) return HttpRequest::failed("Out of memory for the download");
   if (!configure(*transfer, std::string(url))) {
@@ -131,6 +127,10 @@ std::size_t WebService::on_body(char* data, std::size_t size, std::size_t count,
 }
 
 void WebService::pump() {
+  const double clock = clock_now();
+  const double step = std::clamp(clock - last_clock_, 0.0, def_.limits.stall_step_max_s);
+  last_clock_ = clock;
+  moving_time_ += step;
   if (transfers_.empty()) return;
   for (std::size_t i = transfers_.size(); i-- > 0;) {
     if (transfers_[i]->request->abort_requested()) remove_at(i);
@@ -157,7 +157,7 @@ void WebService::end_stalled_transfers() {
   // Checked after curl has read what waited in the sockets, so a long gap between pumps is no stall.
   const double window = def_.limits.stall_window_s;
   if (!(window > 0)) return;
-  const double at = now();
+  const double at = moving_time_;
   for (std::size_t i = transfers_.size(); i-- > 0;) {
     Transfer& transfer = *transfers_[i];
     if (at - transfer.window_start < window) continue;

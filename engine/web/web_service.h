@@ -68,10 +68,12 @@ class WebService {
   void finish(Transfer& transfer, CURLcode result);
   void remove_at(std::size_t index);
   void end_stalled_transfers();
-  double now() const;
+  double clock_now() const;
 
   WebServiceDef def_;
   std::function<double()> clock_;
+  double last_clock_ = 0;  // the clock at the last pump
+  double moving_time_ = 0;  // time the transfers had to move, each gap between pumps bounded
   CURLM* multi_ = nullptr;
   std::vector<std::unique_ptr<Transfer>> transfers_;
 };
