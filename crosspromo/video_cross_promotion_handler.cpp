@@ -6,8 +6,6 @@
 #include "crosspromo/descriptor_json.h"
 #include "crosspromo/store_link.h"
 #include "crosspromo/video_cross_promo_utils.h"
-#include "platform/device.h"
-#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/web.h"
 
