@@ -19,14 +19,14 @@ struct ScriptRun {
   std::vector<nlohmann::json> lines;
 };
 
-ScriptRun run_script(const std::string& text) {
+ScriptRun run_script(const std::string& text, const fs::path& assets = fs::path(AMB_TEST_FIXTURES) / "engine") {
   std::string pattern = (fs::temp_directory_path() / "amb-runner-XXXXXX").string();
   fs::path dir = mkdtemp(pattern.data());
   fs::path script = dir / "scenario.json";
   std::ofstream(script) << text;
   app::RunnerOptions options;
   options.script = script;
-  options.assets_dir = fs::path(AMB_TEST_FIXTURES) / "engine";
+  options.assets_dir = assets;
   testing::internal::CaptureStdout();
   int status = app::ScenarioRunner(options).run();
   std::stringstream out(testing::internal::GetCapturedStdout());
@@ -262,6 +262,98 @@ TEST(Runner, expectation_lines_say_what_was_found_whether_passed_or_failed) {
   EXPECT_EQ(expects[0]["found"], nlohmann::json({{"coins", 5}}));
   EXPECT_EQ(expects[1]["result"], "failed");
   EXPECT_EQ(expects[1]["found"], nlohmann::json({{"coins", 5}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A run of the runner's fixture scene beside the game's own assets.
+ScriptRun run_on_fixture(const std::string& steps, const std::string& extra = "") {
+  const std::string folder = (fs::path(AMB_TEST_FIXTURES) / "runner").string();
+  return run_script(R"({"scenes": ")" + folder + R"(", "start": "RunnerProbe", )" + extra + R"("steps": )" + steps + "}",
+                    AMB_ASSETS_DIR);
+}
+
+std::vector<nlohmann::json> expect_lines(const ScriptRun& r) {
+  std::vector<nlohmann::json> out;
+  for (const auto& l : r.lines)
+    if (l["kind"] == "expect") out.push_back(l);
+  return out;
+}
+
+struct FailCase {
+  const char* what;
+  const char* steps;
+  const char* extra;
+};
+
+class RunnerFails : public testing::TestWithParam<FailCase> {};
+
+// Each of these must fail, or the form could pass whatever the game does.
+TEST_P(RunnerFails, an_expectation_that_does_not_hold_fails_the_run) {
+  ScriptRun r = run_on_fixture(GetParam().steps, GetParam().extra);
+  EXPECT_EQ(r.status, 1);
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines.back()["failed"], 1) << r.lines.back().dump();
+  EXPECT_EQ(r.lines.back()["passed"], 0) << r.lines.back().dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunnerFails,
+    testing::Values(
+        FailCase{"int_against_a_float_key", R"([{"expect": {"store": {"v": 3}}}])", R"("store": {"v": {"float": 3}},)"},
+        FailCase{"float_against_an_int_key", R"([{"expect": {"store": {"v": {"float": 3}}}}])", R"("store": {"v": 3},)"},
+        FailCase{"string_against_an_int_key", R"([{"expect": {"store": {"v": "3"}}}])", R"("store": {"v": 3},)"},
+        FailCase{"pattern_on_an_absent_key", R"([{"expect": {"store_matches": {"v": ".*"}}}])", ""},
+        FailCase{"pattern_on_an_int_key", R"([{"expect": {"store_matches": {"v": "3"}}}])", R"("store": {"v": 3},)"},
+        FailCase{"text_not_contained", R"([{"expect": {"text": "/Canvas/Score", "contains": "130"}}])", ""},
+        FailCase{"audio_volume", R"([{"expect": {"audio": "/Speaker", "volume": 0.51}}])", ""},
+        FailCase{"audio_clip", R"([{"expect": {"audio": "/Speaker", "clip": "horn"}}])", ""},
+        FailCase{"audio_on_an_object_without_a_source", R"([{"expect": {"audio": "/Box", "playing": false}}])", ""},
+        FailCase{"audio_without_a_property", R"([{"expect": {"audio": "/Speaker"}}])", ""},
+        FailCase{"one_shots_count", R"([{"call": "ControlProbe.Shot"}, {"expect": {"one_shots": "/Horn", "clip": "horn", "is": 2}}])",
+                 ""},
+        FailCase{"scale_beyond_within", R"([{"expect": {"scale": "/Box", "is": [2, 1, 0.6], "within": 0.05}}])", ""},
+        FailCase{"anchored_beyond_within", R"([{"expect": {"anchored": "/Canvas/Score", "is": [10, -20.2], "within": 0.1}}])",
+                 ""},
+        FailCase{"rotation_beyond_within", R"([{"expect": {"rotation": "/Box", "euler": [10, 91, 0], "within": 0.5}}])", ""},
+        FailCase{"rotation_same_as_another", R"([{"expect": {"rotation": "/Box", "same_as": "/Camera"}}])", ""},
+        FailCase{"fov", R"([{"expect": {"fov": "/Camera", "near": 46, "tol": 0.5}}])", ""},
+        FailCase{"fov_without_a_camera", R"([{"expect": {"fov": "/Box", "near": 60}}])", ""},
+        FailCase{"urls_opened", R"([{"expect": {"urls_opened": 1}}])", ""},
+        FailCase{"scene_loads", R"([{"expect": {"scene_loads": "RunnerProbe", "is": 2}}])", ""},
+        FailCase{"scene_loads_without_is", R"([{"expect": {"scene_loads": "RunnerProbe"}}])", ""},
+        FailCase{"toggle_set_value_takes_no_number",
+                 R"([{"set_value": "/Canvas/Sound", "to": 0}, {"expect": {"log_starts": "toggled"}}])", ""}),
+    [](const testing::TestParamInfo<FailCase>& param_info) { return std::string(param_info.param.what); });
+
+// Frames of the step's own dt until the time has passed; the last one is whole, not cut to fit.
+TEST(Runner, seconds_and_until_run_whole_frames_of_the_step_dt) {
+  ScriptRun r = run_on_fixture(R"([
+      {"seconds": 0.25, "dt": 0.1},
+      {"expect": {"scene": "RunnerProbe"}},
+      {"call": "LifecycleProbe.Schedule", "args": [1]},
+      {"until": {"log_starts": "probe fired"}, "within": 2, "dt": 0.5},
+      {"seconds": 1}])");
+  ASSERT_EQ(r.status, 0);
+  std::vector<nlohmann::json> expects = expect_lines(r);
+  ASSERT_EQ(expects.size(), 2u);
+  EXPECT_EQ(expects[0]["frame"], 3);
+  EXPECT_DOUBLE_EQ(expects[0]["t"].get<double>(), 0.3);
+  // Fired in the frame that reached t = 1.3; the until saw it after that frame, two frames of 0.5 s on.
+  EXPECT_EQ(expects[1]["frame"], 5);
+  EXPECT_DOUBLE_EQ(expects[1]["t"].get<double>(), 1.3);
+  EXPECT_EQ(r.lines[r.lines.size() - 2]["frame"], 5 + 60) << "seconds at the scenario's dt of 1/60 s";
+}
+
+TEST(Runner, set_value_traces_a_locked_control_that_does_nothing) {
+  ScriptRun r = run_on_fixture(R"([{"set_value": "/Canvas/Locked", "to": 0.9}, {"expect": {"not": {"log_starts": "slid"}}}])");
+  EXPECT_EQ(r.status, 0);
+  bool traced = false;
+  for (const auto& l : r.lines)
+    traced = traced || (l["kind"] == "set_value" && l["result"] == "nothing" && l["why"] == "not interactable");
+  EXPECT_TRUE(traced);
 }
 
 }  // namespace
