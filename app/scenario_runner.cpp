@@ -296,7 +296,10 @@ bool ScenarioRunner::start_host() {
   }
   if (!host_->start(start_scene_)) return false;
   if (script_.contains("setup")) {
+    // Before any object's first frame, as on_load: time cannot pass, nor can the app restart.
+    ++inside_load_;
     for (const json& step : script_["setup"]) run_step(step);
+    --inside_load_;
   }
   return true;
 }

@@ -96,7 +96,7 @@ class ScenarioRunner final : public platform::LogSink, public platform::StoreObs
   void trace(const std::string& kind, nlohmann::json fields);
   /// Reports a step that went wrong; returns false.
   bool fail_step(const std::string& message);
-  /// True while steps run inside a scene load ("on_load"), where time cannot advance.
+  /// True while "setup" or "on_load" steps run (before the first frame), where time cannot advance.
   bool inside_load() const { return inside_load_ > 0; }
 
  private:

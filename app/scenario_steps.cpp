@@ -57,10 +57,10 @@ void ScenarioRunner::report_expect(bool passed, json line) {
 
 namespace {
 
-// Steps that advance time cannot run inside a scene load (an "on_load" list).
+// Steps that advance time cannot run before the first frame ("setup") or inside a scene load ("on_load").
 bool time_can_pass(Step& s, const char* kind) {
   if (!s.runner.inside_load()) return true;
-  return s.fail(std::string("\"") + kind + "\" cannot run in on_load: its steps run inside the scene load");
+  return s.fail(std::string("\"") + kind + "\" cannot run in setup or on_load: they run before the first frame");
 }
 
 bool step_frames(Step& s) {

@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                  2},
         ExitCase{"on_load_cannot_advance_time",
                  R"({"start": "Timers", "on_load": {"Timers": [{"frames": 1}]}, "steps": [{"expect": {"scene": "Timers"}}]})", 1},
+        ExitCase{"setup_cannot_restart",
+                 R"({"start": "Timers", "setup": [{"restart": true}], "steps": [{"expect": {"scene": "Timers"}}]})", 1},
         ExitCase{"scenes_folder_missing", R"({"start": "Timers", "scenes": "nowhere", "steps": [{"expect": {"scene": "Timers"}}]})",
                  2},
         ExitCase{"screen_not_a_pair", R"({"start": "Timers", "device": {"screen": [640]}, "steps": [{"expect": {"scene": "Timers"}}]})",
