@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -12,13 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/scenario_refs.h"
 #include "platform/audio.h"
 #include "platform/object.h"
 #include "app/scenario_values.h"
 #include "engine/ads/sim_ads.h"
-#include "engine/files/data_folder.h"
-#include "engine/store/remote_settings.h"
 #include "engine/testing/loopback_server.h"
 #include "engine/web/web_service.h"
 
