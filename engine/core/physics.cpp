@@ -135,7 +135,7 @@ void Physics::step(float dt) {
   world_.step(dt);
   for (ColliderId id : world_.moved()) {
     const std::uint32_t index = world_.user_index(id);
-    if (index >= active_.size()) continue;  // a body of another service
+    if (index >= active_.size()) continue;  // never: each collider of ours keeps its index
     Entry& e = active_[index];
     world_.pose(id, e.position, e.rotation);
     e.collider->transform().set_position(e.position);

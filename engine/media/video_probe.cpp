@@ -103,7 +103,6 @@ Probe read_video_file(const std::string& path) {
   return Probe{info, {}};
 }
 
-
 // Which version of a file was read: a rewrite changes its size, times or inode.
 struct FileVersion {
   dev_t device = 0;
@@ -182,10 +181,9 @@ std::optional<VideoFileInfo> probe_video_file(const std::string& path, std::stri
   } else if (cache.by_path.size() >= engine::kMaxRemembered) {
     cache.by_path.clear();
   }
-  if (!probe.info) fail(probe.reason);
-  std::optional<VideoFileInfo> info = probe.info;
+  const std::optional<VideoFileInfo> result = probe.info ? probe.info : fail(probe.reason);
   if (engine::settled(version)) cache.by_path.emplace(path, engine::Remembered{version, std::move(probe)});
-  return info;
+  return result;
 }
 
 }  // namespace platform
