@@ -87,7 +87,7 @@ struct BusyScene {
       for (float dx : {-1.0f, 1.0f}) {
         auto& body = make(world, scene, nullptr, {at.x + dx, 0.5f, at.z});
         add<platform::BoxCollider>(world, body);
-        add<platform::Rigidbody>(world, body);
+        rigidbodies.push_back(&add<platform::Rigidbody>(world, body));
       }
       objects += 3;
     }
@@ -105,7 +105,6 @@ struct BusyScene {
     }
     std::vector<platform::GameObject*> roots = scene.roots;
     for (auto* r : roots) world.activate(*r);
-    bodies = 2 * zones;
 
     // Settle: bodies come to rest, first-frame work and pools warm up.
     for (int i = 0; i < 240; ++i) engine.run_frame(1.0f / 60.0f);
@@ -122,11 +121,12 @@ struct BusyScene {
   }
 
   engine::Engine engine;
-  int bodies = 0;
+  std::vector<platform::Rigidbody*> rigidbodies;
 };
 
-// Runs the frames of the benchmark loop and reports the median frame and the scene's size.
-void run_frames(benchmark::State& state, BusyScene& scene) {
+// Runs the frames of the benchmark loop and reports the median frame and the scene's size. With
+// keep_awake, every body is woken before each frame, so all of them move and are copied back.
+void run_frames(benchmark::State& state, BusyScene& scene, bool keep_awake = false) {
   std::vector<double> frame_us;
   frame_us.reserve(1 << 16);
   long allocations = 0;
@@ -134,6 +134,9 @@ void run_frames(benchmark::State& state, BusyScene& scene) {
   for (auto _ : state) {
     const long before = bench_allocations();
     auto t0 = std::chrono::steady_clock::now();
+    if (keep_awake) {
+      for (platform::Rigidbody* body : scene.rigidbodies) body->set_velocity(body->velocity());
+    }
     scene.engine.run_frame(1.0f / 60.0f);
     auto t1 = std::chrono::steady_clock::now();
     allocations += bench_allocations() - before;
@@ -167,7 +170,15 @@ void BM_GameplayFrameScaling(benchmark::State& state) {
   state.counters["scale"] = static_cast<double>(state.range(0)) / 4.0;
 }
 
+// The worst case of the same scenes: every body awake, so each step moves all of them.
+void BM_GameplayFrameAwakeScaling(benchmark::State& state) {
+  BusyScene scene(static_cast<int>(state.range(0)));
+  run_frames(state, scene, true);
+  state.counters["scale"] = static_cast<double>(state.range(0)) / 4.0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameplayFrameScaling)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameplayFrameAwakeScaling)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
