@@ -1,4 +1,5 @@
-// One frame of a busy scene: 2,000 objects, 500 per-frame components, 100 bodies, 50 triggers.
+// One frame of a busy scene at rest (2,000 objects, 500 per-frame components, 100 bodies, 50 triggers),
+// and the same scene from a quarter to sixteen times that size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,48 +56,77 @@ T& add(engine::World& world, platform::GameObject& o) {
   return static_cast<T&>(world.add_component(o, std::make_unique<T>()));
 }
 
-void BM_GameplayFrame(benchmark::State& state) {
-  engine::Engine engine(engine::EngineConfig{"."});
-  engine::World& world = engine.world();
-  engine::SceneRecord& scene = world.add_scene("Bench");
-  world.set_active_scene(&scene);
+// The busy scene at `quarters` / 4 of its size, settled: every body rests on the ground in its
+// zone and sleeps, as the boxes of a level do. Triggers sit on a square grid with the ground under
+// all of it, so no body ever falls off.
+struct BusyScene {
+  explicit BusyScene(int quarters) : engine(engine::EngineConfig{"."}) {
+    engine::World& world = engine.world();
+    engine::SceneRecord& scene = world.add_scene("Bench");
+    world.set_active_scene(&scene);
+    const int zones = 50 * quarters / 4;
+    const int total = 2000 * quarters / 4;
+    const int spinning = 500 * quarters / 4;
+    int side = 1;
+    while (side * side < zones) ++side;
+    constexpr float kSpacing = 6.0f;
+    const float extent = static_cast<float>(side) * kSpacing;
 
-  auto& ground = make(world, scene, nullptr, {0, -0.5f, 0});
-  add<platform::BoxCollider>(world, ground).size = {400, 1, 400};
-  int objects = 1;
-  // 50 triggers in a row, two bodies resting in each.
-  for (int i = 0; i < 50; ++i) {
-    auto& zone = make(world, scene, nullptr, {static_cast<float>(i) * 6.0f, 1, 0});
-    auto& box = add<platform::BoxCollider>(world, zone);
-    box.is_trigger = true;
-    box.size = {4, 2, 4};
-    add<StayCounter>(world, zone);
-    ++objects;
-  }
-  for (int i = 0; i < 100; ++i) {
-    auto& body = make(world, scene, nullptr, {static_cast<float>(i / 2) * 6.0f + (i % 2 ? 1.0f : -1.0f), 0.5f, 0});
-    add<platform::BoxCollider>(world, body);
-    add<platform::Rigidbody>(world, body);
-    ++objects;
-  }
-  // The rest: a hierarchy of plain objects, 500 of them spinning.
-  int spinners = 0;
-  platform::Transform* parent = nullptr;
-  while (objects < 2000) {
-    auto& o = make(world, scene, objects % 20 == 0 ? nullptr : parent, {1, 0, 0});
-    if (objects % 20 == 0) parent = &o.transform();
-    if (spinners < 500 && objects % 3 == 0) {
-      add<Spinner>(world, o);
-      ++spinners;
+    auto& ground = make(world, scene, nullptr, {extent * 0.5f, -0.5f, extent * 0.5f});
+    add<platform::BoxCollider>(world, ground).size = {extent + 20, 1, extent + 20};
+    int objects = 1;
+    // Zones (triggers), two bodies resting in each.
+    for (int i = 0; i < zones; ++i) {
+      const platform::Vec3 at{(static_cast<float>(i % side) + 0.5f) * kSpacing, 0,
+                              (static_cast<float>(i / side) + 0.5f) * kSpacing};
+      auto& zone = make(world, scene, nullptr, {at.x, 1, at.z});
+      auto& box = add<platform::BoxCollider>(world, zone);
+      box.is_trigger = true;
+      box.size = {4, 2, 4};
+      add<StayCounter>(world, zone);
+      for (float dx : {-1.0f, 1.0f}) {
+        auto& body = make(world, scene, nullptr, {at.x + dx, 0.5f, at.z});
+        add<platform::BoxCollider>(world, body);
+        rigidbodies.push_back(&add<platform::Rigidbody>(world, body));
+      }
+      objects += 3;
     }
-    ++objects;
+    // The rest: a hierarchy of plain objects, some of them spinning.
+    int spinners = 0;
+    platform::Transform* parent = nullptr;
+    while (objects < total) {
+      auto& o = make(world, scene, objects % 20 == 0 ? nullptr : parent, {1, 0, 0});
+      if (objects % 20 == 0) parent = &o.transform();
+      if (spinners < spinning && objects % 3 == 0) {
+        add<Spinner>(world, o);
+        ++spinners;
+      }
+      ++objects;
+    }
+    std::vector<platform::GameObject*> roots = scene.roots;
+    for (auto* r : roots) world.activate(*r);
+
+    // Settle: bodies come to rest, first-frame work and pools warm up.
+    for (int i = 0; i < 240; ++i) engine.run_frame(1.0f / 60.0f);
   }
-  std::vector<platform::GameObject*> roots = scene.roots;
-  for (auto* r : roots) world.activate(*r);
 
-  // Settle: bodies come to rest, first-frame work and pools warm up.
-  for (int i = 0; i < 240; ++i) engine.run_frame(1.0f / 60.0f);
+  // Bodies below the ground's top: they missed it and fall for good. A scene at rest has none.
+  int bodies_fallen() {
+    int fallen = 0;
+    engine.world().visit([&](platform::GameObject& o) {
+      if (o.get_component<platform::Rigidbody>() && o.transform().position().y < 0.25f) ++fallen;
+      return true;
+    });
+    return fallen;
+  }
 
+  engine::Engine engine;
+  std::vector<platform::Rigidbody*> rigidbodies;
+};
+
+// Runs the frames of the benchmark loop and reports the median frame and the scene's size. With
+// keep_awake, every body is woken before each frame, so all of them move and are copied back.
+void run_frames(benchmark::State& state, BusyScene& scene, bool keep_awake = false) {
   std::vector<double> frame_us;
   frame_us.reserve(1 << 16);
   long allocations = 0;
@@ -104,7 +134,10 @@ void BM_GameplayFrame(benchmark::State& state) {
   for (auto _ : state) {
     const long before = bench_allocations();
     auto t0 = std::chrono::steady_clock::now();
-    engine.run_frame(1.0f / 60.0f);
+    if (keep_awake) {
+      for (platform::Rigidbody* body : scene.rigidbodies) body->set_velocity(body->velocity());
+    }
+    scene.engine.run_frame(1.0f / 60.0f);
     auto t1 = std::chrono::steady_clock::now();
     allocations += bench_allocations() - before;
     ++frames;
@@ -112,13 +145,40 @@ void BM_GameplayFrame(benchmark::State& state) {
       frame_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
   }
   std::sort(frame_us.begin(), frame_us.end());
-  state.counters["median_frame_us"] = frame_us.empty() ? 0 : frame_us[frame_us.size() / 2];
+  const double median = frame_us.empty() ? 0 : frame_us[frame_us.size() / 2];
+  const auto objects = static_cast<double>(scene.engine.world().object_count());
+  state.counters["median_frame_us"] = median;
+  state.counters["ns_per_object"] = objects > 0 ? median * 1000.0 / objects : 0;
   state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
-  state.counters["objects"] = static_cast<double>(world.object_count());
-  state.counters["per_frame_components"] = static_cast<double>(world.updates().size());
-  state.counters["colliders"] = static_cast<double>(engine.physics().collider_count());
+  state.counters["objects"] = objects;
+  state.counters["per_frame_components"] = static_cast<double>(scene.engine.world().updates().size());
+  state.counters["colliders"] = static_cast<double>(scene.engine.physics().collider_count());
+  state.counters["bodies_fallen"] = scene.bodies_fallen();
+}
+
+// One frame of the busy scene: 2,000 objects, 500 per-frame components, 100 bodies, 50 triggers.
+void BM_GameplayFrame(benchmark::State& state) {
+  BusyScene scene(4);
+  run_frames(state, scene);
+}
+
+// The same scene at 0.25x, 1x, 4x and 16x (the argument in quarters): the cost per object
+// (ns_per_object) should stay flat.
+void BM_GameplayFrameScaling(benchmark::State& state) {
+  BusyScene scene(static_cast<int>(state.range(0)));
+  run_frames(state, scene);
+  state.counters["scale"] = static_cast<double>(state.range(0)) / 4.0;
+}
+
+// The worst case of the same scenes: every body awake, so each step moves all of them.
+void BM_GameplayFrameAwakeScaling(benchmark::State& state) {
+  BusyScene scene(static_cast<int>(state.range(0)));
+  run_frames(state, scene, true);
+  state.counters["scale"] = static_cast<double>(state.range(0)) / 4.0;
 }
 
 }  // namespace
 
 BENCHMARK(BM_GameplayFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameplayFrameScaling)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameplayFrameAwakeScaling)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);

@@ -6,11 +6,13 @@ find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)
 # Bullet's own CMake config is broken on Debian; its pkg-config file is right.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
-pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
+# The media libraries are opened at first use (engine/media/libav_api.cpp), not linked: linked, the
+# loader would map them and their hundred-odd dependencies before main on every start.
+pkg_check_modules(AVFORMAT REQUIRED libavformat libavcodec libavutil)
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 
 add_library(amb_deps INTERFACE)
-target_include_directories(amb_deps SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+target_include_directories(amb_deps SYSTEM INTERFACE ${STB_INCLUDE_DIR} ${AVFORMAT_INCLUDE_DIRS})
 target_link_libraries(amb_deps INTERFACE
   nlohmann_json::nlohmann_json SQLite::SQLite3 CURL::libcurl Threads::Threads
-  PkgConfig::BULLET PkgConfig::AVFORMAT)
+  PkgConfig::BULLET ${CMAKE_DL_LIBS})

@@ -83,7 +83,7 @@ class VideoPlayer : public Component {
 
  private:
   void finish_prepare();
-  std::string source_path() const;
+  const std::string& source_path() const;
 
   bool preparing_ = false;
   bool prepared_ = false;

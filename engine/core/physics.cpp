@@ -21,9 +21,15 @@ Physics::Physics() : world_(512) {
 }
 
 Physics::Entry* Physics::entry_of(const Collider& c) {
-  for (Entry& e : active_)
-    if (e.collider == &c) return &e;
-  return nullptr;
+  const ColliderId id = c.physics_id();
+  if (id == kNoCollider) return nullptr;
+  const std::uint32_t index = world_.user_index(id);
+  if (index >= active_.size() || active_[index].collider != &c) return nullptr;
+  return &active_[index];
+}
+
+bool Physics::is_refused(const Collider& c) const {
+  return c.physics_id() == kNoCollider && std::find(refused_.begin(), refused_.end(), &c) != refused_.end();
 }
 
 ColliderId Physics::create(Collider& c, Entry& entry) {
@@ -38,6 +44,7 @@ ColliderId Physics::create(Collider& c, Entry& entry) {
   def.scale = t.lossy_scale();
   def.is_trigger = c.is_trigger;
   def.user = &c;
+  def.user_index = static_cast<std::uint32_t>(active_.size());
   if (const Rigidbody* body = c.game_object().get_component<Rigidbody>(); body && body->is_active_and_enabled()) {
     def.kind = body->kinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
     def.mass = body->mass > 0 ? body->mass : 1.0f;
@@ -46,42 +53,71 @@ ColliderId Physics::create(Collider& c, Entry& entry) {
   return world_.add_box(def);
 }
 
-void Physics::add(Collider& c) {
-  if (entry_of(c)) return;
-  active_.push_back({&c, {}, {}});
-  A::collider_id(c) = create(c, active_.back());
+void Physics::track(Collider& c) {
+  Entry entry{&c, {}, {}};
+  const ColliderId id = create(c, entry);  // its user index is the end of active_
+  A::collider_id(c) = id;
+  if (id == kNoCollider) {
+    refused_.push_back(&c);
+    return;
+  }
+  active_.push_back(entry);
 }
 
-void Physics::remove(Collider& c) {
-  auto it = std::find_if(active_.begin(), active_.end(), [&](const Entry& e) { return e.collider == &c; });
-  if (it == active_.end()) return;
-  world_.remove(A::collider_id(c));
-  A::collider_id(c) = 0;
-  active_.erase(it);
+void Physics::untrack(Collider& c) {
+  if (Entry* entry = entry_of(c)) {
+    const auto index = static_cast<std::uint32_t>(entry - active_.data());
+    world_.remove(c.physics_id());
+    A::collider_id(c) = 0;
+    // The last entry fills the gap and the world learns its new index.
+    if (index + 1 != active_.size()) {
+      active_[index] = active_.back();
+      world_.set_user_index(active_[index].collider->physics_id(), index);
+    }
+    active_.pop_back();
+    return;
+  }
+  auto it = std::find(refused_.begin(), refused_.end(), &c);
+  if (it != refused_.end()) refused_.erase(it);
 }
 
-void Physics::body_changed(GameObject& o) {
-  for (Entry& e : active_) {
-    if (&e.collider->game_object() != &o) continue;
-    world_.remove(A::collider_id(*e.collider));
-    A::collider_id(*e.collider) = create(*e.collider, e);
+// The object's colliders that take part, in the order of its components.
+template <class Fn>
+void Physics::for_each_tracked(GameObject& o, Fn&& fn) {
+  const auto& comps = A::components(o);
+  for (std::size_t i = 0; i < comps.size(); ++i) {
+    auto* c = dynamic_cast<Collider*>(comps[i].get());
+    if (c && tracked(*c)) fn(*c);
   }
 }
 
+void Physics::add(Collider& c) {
+  if (!tracked(c)) track(c);
+}
+
+void Physics::remove(Collider& c) { untrack(c); }
+
+void Physics::body_changed(GameObject& o) {
+  for_each_tracked(o, [&](Collider& c) {
+    untrack(c);
+    track(c);
+  });
+}
+
 void Physics::set_kinematic(GameObject& o, bool kinematic) {
-  for (Entry& e : active_)
-    if (&e.collider->game_object() == &o) world_.set_kinematic(A::collider_id(*e.collider), kinematic);
+  for_each_tracked(o, [&](Collider& c) { world_.set_kinematic(c.physics_id(), kinematic); });
 }
 
 platform::Vec3 Physics::velocity(const GameObject& o) const {
-  for (const Entry& e : active_)
-    if (&e.collider->game_object() == &o) return world_.linear_velocity(A::collider_id(*e.collider));
+  for (const auto& component : A::components(const_cast<GameObject&>(o))) {
+    const auto* c = dynamic_cast<const Collider*>(component.get());
+    if (c && c->physics_id() != kNoCollider) return world_.linear_velocity(c->physics_id());
+  }
   return {};
 }
 
 void Physics::set_velocity(GameObject& o, platform::Vec3 v) {
-  for (Entry& e : active_)
-    if (&e.collider->game_object() == &o) world_.set_linear_velocity(A::collider_id(*e.collider), v);
+  for_each_tracked(o, [&](Collider& c) { world_.set_linear_velocity(c.physics_id(), v); });
 }
 
 void Physics::step(float dt) {
@@ -98,13 +134,12 @@ void Physics::step(float dt) {
   }
   world_.step(dt);
   for (ColliderId id : world_.moved()) {
-    for (Entry& e : active_) {
-      if (A::collider_id(*e.collider) != id) continue;
-      world_.pose(id, e.position, e.rotation);
-      e.collider->transform().set_position(e.position);
-      e.collider->transform().set_rotation(e.rotation);
-      break;
-    }
+    const std::uint32_t index = world_.user_index(id);
+    if (index >= active_.size()) continue;  // never: each collider of ours keeps its index
+    Entry& e = active_[index];
+    world_.pose(id, e.position, e.rotation);
+    e.collider->transform().set_position(e.position);
+    e.collider->transform().set_rotation(e.rotation);
   }
   // Handlers may add or remove colliders: work from a copy of this step's events.
   events_.assign(world_.events().begin(), world_.events().end());

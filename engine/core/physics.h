@@ -28,9 +28,12 @@ class Physics {
   std::optional<platform::LineHit> line_cast(platform::Vec3 from, platform::Vec3 to) const;
 
   PhysicsWorld& world() { return world_; }
-  std::size_t collider_count() const { return active_.size(); }
+  /// Colliders taking part, including those whose box the world refused.
+  std::size_t collider_count() const { return active_.size() + refused_.size(); }
 
  private:
+  // A collider in the world, with the pose last exchanged with it. The world keeps each one's index in
+  // active_ (its user index), so a moved body leads straight to its entry.
   struct Entry {
     platform::Collider* collider;
     platform::Vec3 position;
@@ -38,10 +41,18 @@ class Physics {
   };
   ColliderId create(platform::Collider& c, Entry& entry);
   Entry* entry_of(const platform::Collider& c);
+  bool is_refused(const platform::Collider& c) const;
+  bool tracked(const platform::Collider& c) { return entry_of(c) != nullptr || is_refused(c); }
+  void track(platform::Collider& c);
+  void untrack(platform::Collider& c);
+  template <class Fn>
+  void for_each_tracked(platform::GameObject& o, Fn&& fn);
   void dispatch(const ContactEvent& e);
 
   PhysicsWorld world_;
   std::vector<Entry> active_;
+  // Colliders whose box the world refused (logged): kept so a change of their body tries again.
+  std::vector<platform::Collider*> refused_;
   std::vector<ContactEvent> events_;
 };
 

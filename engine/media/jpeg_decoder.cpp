@@ -6,14 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/media/libav_api.h"
 #include "engine/media/libav_handles.h"
-#include "engine/media/libav_quiet.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-#include <libavutil/pixdesc.h>
-}
 
 namespace engine {
 namespace {
@@ -87,25 +81,27 @@ bool decode_jpeg(std::span<const std::uint8_t> bytes, int max_side, RgbaImage& i
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX) - AV_INPUT_BUFFER_PADDING_SIZE) {
     return fail(error, "bad JPEG size");
   }
-  quiet_libav_log();
-  const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+  const LibavApi* api = libav(error);
+  if (api == nullptr) return false;
+  const LibavApi& av = *api;
+  const AVCodec* decoder = av.avcodec_find_decoder(AV_CODEC_ID_MJPEG);
   if (decoder == nullptr) return fail(error, "no JPEG decoder in this libavcodec");
-  CodecHandle codec(avcodec_alloc_context3(decoder));
-  PacketHandle packet(av_packet_alloc());
-  FrameHandle frame(av_frame_alloc());
+  CodecHandle codec(av.avcodec_alloc_context3(decoder));
+  PacketHandle packet(av.av_packet_alloc());
+  FrameHandle frame(av.av_frame_alloc());
   if (!codec || !packet || !frame) return fail(error, "out of memory");
   // Refuse the picture before its memory is taken, and refuse damaged data instead of concealing it.
   codec->max_pixels = static_cast<std::int64_t>(max_side) * max_side;
   codec->err_recognition = AV_EF_EXPLODE | AV_EF_BUFFER;
   codec->thread_count = 1;
-  if (avcodec_open2(codec.get(), decoder, nullptr) < 0) return fail(error, "JPEG decoder does not start");
+  if (av.avcodec_open2(codec.get(), decoder, nullptr) < 0) return fail(error, "JPEG decoder does not start");
 
-  if (av_new_packet(packet.get(), static_cast<int>(bytes.size())) < 0) return fail(error, "out of memory");
+  if (av.av_new_packet(packet.get(), static_cast<int>(bytes.size())) < 0) return fail(error, "out of memory");
   std::memcpy(packet->data, bytes.data(), bytes.size());
-  int result = avcodec_send_packet(codec.get(), packet.get());
-  if (result >= 0) result = avcodec_send_packet(codec.get(), nullptr);  // one picture: no more input
+  int result = av.avcodec_send_packet(codec.get(), packet.get());
+  if (result >= 0) result = av.avcodec_send_packet(codec.get(), nullptr);  // one picture: no more input
   if (result < 0 && result != AVERROR_EOF) return fail(error, "damaged JPEG (" + libav_error_text(result) + ")");
-  result = avcodec_receive_frame(codec.get(), frame.get());
+  result = av.avcodec_receive_frame(codec.get(), frame.get());
   if (result < 0) return fail(error, "damaged JPEG (" + libav_error_text(result) + ")");
   if ((frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame->decode_error_flags != 0) {
     return fail(error, "damaged JPEG");
@@ -114,7 +110,7 @@ bool decode_jpeg(std::span<const std::uint8_t> bytes, int max_side, RgbaImage& i
     return fail(error, "too large");
   }
 
-  const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+  const AVPixFmtDescriptor* format = av.av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
   const Layout layout = format != nullptr ? layout_of(*format) : Layout::kUnsupported;
   if (layout == Layout::kUnsupported) return fail(error, "unsupported JPEG colour layout");
 

@@ -3,21 +3,19 @@
 
 #include <memory>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-}
+#include "engine/media/libav_api.h"
 
 namespace engine {
 
+// A handle only ever holds an object the opened libraries made, so libav() is there to free it.
 struct CodecFree {
-  void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+  void operator()(AVCodecContext* codec) const { libav()->avcodec_free_context(&codec); }
 };
 struct FrameFree {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+  void operator()(AVFrame* frame) const { libav()->av_frame_free(&frame); }
 };
 struct PacketFree {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+  void operator()(AVPacket* packet) const { libav()->av_packet_free(&packet); }
 };
 
 using CodecHandle = std::unique_ptr<AVCodecContext, CodecFree>;

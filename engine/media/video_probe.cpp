@@ -1,19 +1,21 @@
-// Reading a video file's length and frame count with libavformat (the engine side of platform/video_file.h).
+// Reading a video file's length and frame count with libavformat (the engine side of platform/video_file.h),
+// once per version of a file: a looping clip is prepared again at every loop point.
 #include "engine/media/video_probe.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <filesystem>
 #include <memory>
-#include <system_error>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
-#include "engine/media/libav_quiet.h"
+#include "engine/media/libav_api.h"
 #include "platform/video_file.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-}
 
 namespace engine {
 namespace {
@@ -25,8 +27,11 @@ constexpr const char* kVideoContainers = "mov,mp4,matroska,webm,avi,mpegts";
 // Far beyond any real video; keeps the rounding below in range for corrupt headers.
 constexpr std::int64_t kMaxFrames = 1'000'000'000'000;
 
+// Probes remembered per path; a file rewritten in place gets a new size, time or inode and is read again.
+constexpr std::size_t kMaxRemembered = 64;
+
 struct FormatCloser {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+  void operator()(AVFormatContext* context) const { libav()->avformat_close_input(&context); }
 };
 using FormatContext = std::unique_ptr<AVFormatContext, FormatCloser>;
 
@@ -40,14 +45,106 @@ double stream_duration_s(const AVFormatContext& context, const AVStream& stream)
   return std::isfinite(duration) && duration > 0 ? duration : 0;
 }
 
-double stream_frame_rate(AVFormatContext& context, AVStream& stream) {
+double stream_frame_rate(const LibavApi& av, AVFormatContext& context, AVStream& stream) {
   AVRational rate = stream.avg_frame_rate;
-  if (rate.num <= 0 || rate.den <= 0) rate = av_guess_frame_rate(&context, &stream, nullptr);
+  if (rate.num <= 0 || rate.den <= 0) rate = av.av_guess_frame_rate(&context, &stream, nullptr);
   if (rate.num <= 0 || rate.den <= 0) return 0;
   return av_q2d(rate);
 }
 
+// What one read of a file found: its facts, or why it is not a video.
+struct Probe {
+  std::optional<platform::VideoFileInfo> info;
+  std::string reason;
+};
+
+std::atomic<long>& video_file_opens_counter() {
+  static std::atomic<long> opens{0};
+  return opens;
+}
+
+Probe read_video_file(const std::string& path) {
+  auto fail = [](std::string reason) { return Probe{std::nullopt, std::move(reason)}; };
+  std::string unavailable;
+  const LibavApi* api = libav(&unavailable);
+  if (api == nullptr) return fail(unavailable);
+  const LibavApi& av = *api;
+  video_file_opens_counter().fetch_add(1, std::memory_order_relaxed);
+  // "file:" and the protocol list make libav read the path as a local file, never as a URL or a
+  // special protocol (concat:, pipe:, http:) spelled into the name.
+  AVDictionary* options = nullptr;
+  av.av_dict_set(&options, "protocol_whitelist", "file", 0);
+  av.av_dict_set(&options, "format_whitelist", kVideoContainers, 0);
+  const std::string url = "file:" + path;
+  AVFormatContext* opened = nullptr;
+  const int open_result = av.avformat_open_input(&opened, url.c_str(), nullptr, &options);
+  av.av_dict_free(&options);
+  if (open_result < 0) {
+    return fail("not a video in a container we read (mp4, mov, mkv, webm, avi, ts): " +
+                libav_error_text(open_result));
+  }
+  FormatContext context(opened);
+
+  const int info_result = av.avformat_find_stream_info(context.get(), nullptr);
+  if (info_result < 0) return fail("unreadable streams (" + libav_error_text(info_result) + ")");
+  const int index = av.av_find_best_stream(context.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (index < 0) return fail("no video stream");
+  AVStream& stream = *context->streams[index];
+  if ((stream.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0) return fail("only a cover picture");
+
+  platform::VideoFileInfo info;
+  info.duration_s = stream_duration_s(*context, stream);
+  info.frame_rate = stream_frame_rate(av, *context, stream);
+  info.frame_count = frame_count_of_stream(stream.nb_frames, info.duration_s, info.frame_rate);
+  info.width = stream.codecpar->width;
+  info.height = stream.codecpar->height;
+  if (info.frame_count <= 0 || info.duration_s <= 0) return fail("length unknown");
+  if (info.width <= 0 || info.height <= 0) return fail("picture size unknown");
+  return Probe{info, {}};
+}
+
+// Which version of a file was read: a rewrite changes its size, times or inode.
+struct FileVersion {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+  friend bool operator==(const FileVersion& a, const FileVersion& b) {
+    auto same = [](const timespec& x, const timespec& y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && same(a.modified, b.modified) &&
+           same(a.changed, b.changed);
+  }
+};
+
+// File times advance by the clock's tick, so a file written again within the same tick and at the
+// same size looks unchanged: a version is only remembered once it has not been written for a while.
+constexpr time_t kSettledSeconds = 2;
+
+bool settled(const FileVersion& version) {
+  timespec now{};
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  return now.tv_sec - version.modified.tv_sec >= kSettledSeconds;
+}
+
+struct Remembered {
+  FileVersion version;
+  Probe probe;
+};
+
+struct ProbeCache {
+  std::mutex mutex;
+  std::unordered_map<std::string, Remembered> by_path;
+};
+
+ProbeCache& probe_cache() {
+  static ProbeCache cache;
+  return cache;
+}
+
 }  // namespace
+
+long video_file_opens() { return video_file_opens_counter().load(std::memory_order_relaxed); }
 
 long frame_count_of_stream(std::int64_t container_frames, double duration_s, double frame_rate) {
   if (container_frames > 0) return static_cast<long>(std::min(container_frames, kMaxFrames));
@@ -66,41 +163,27 @@ std::optional<VideoFileInfo> probe_video_file(const std::string& path, std::stri
     return std::nullopt;
   };
   if (path.empty() || path.find('\0') != std::string::npos) return fail("not a file name");
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return fail("no such file");
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return fail("no such file");
+  const engine::FileVersion version{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
 
-  engine::quiet_libav_log();
-  // "file:" and the protocol list make libav read the path as a local file, never as a URL or a
-  // special protocol (concat:, pipe:, http:) spelled into the name.
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  av_dict_set(&options, "format_whitelist", engine::kVideoContainers, 0);
-  const std::string url = "file:" + path;
-  AVFormatContext* opened = nullptr;
-  const int open_result = avformat_open_input(&opened, url.c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (open_result < 0) {
-    return fail("not a video in a container we read (mp4, mov, mkv, webm, avi, ts): " +
-                engine::libav_error_text(open_result));
+  engine::ProbeCache& cache = engine::probe_cache();
+  const std::lock_guard lock(cache.mutex);
+  auto known = cache.by_path.find(path);
+  if (known != cache.by_path.end() && known->second.version == version) {
+    const engine::Probe& probe = known->second.probe;
+    if (!probe.info) return fail(probe.reason);
+    return probe.info;
   }
-  engine::FormatContext context(opened);
-
-  const int info_result = avformat_find_stream_info(context.get(), nullptr);
-  if (info_result < 0) return fail("unreadable streams (" + engine::libav_error_text(info_result) + ")");
-  const int index = av_find_best_stream(context.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (index < 0) return fail("no video stream");
-  AVStream& stream = *context->streams[index];
-  if ((stream.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0) return fail("only a cover picture");
-
-  VideoFileInfo info;
-  info.duration_s = engine::stream_duration_s(*context, stream);
-  info.frame_rate = engine::stream_frame_rate(*context, stream);
-  info.frame_count = engine::frame_count_of_stream(stream.nb_frames, info.duration_s, info.frame_rate);
-  info.width = stream.codecpar->width;
-  info.height = stream.codecpar->height;
-  if (info.frame_count <= 0 || info.duration_s <= 0) return fail("length unknown");
-  if (info.width <= 0 || info.height <= 0) return fail("picture size unknown");
-  return info;
+  engine::Probe probe = engine::read_video_file(path);
+  if (known != cache.by_path.end()) {
+    cache.by_path.erase(known);
+  } else if (cache.by_path.size() >= engine::kMaxRemembered) {
+    cache.by_path.clear();
+  }
+  const std::optional<VideoFileInfo> result = probe.info ? probe.info : fail(probe.reason);
+  if (engine::settled(version)) cache.by_path.emplace(path, engine::Remembered{version, std::move(probe)});
+  return result;
 }
 
 }  // namespace platform

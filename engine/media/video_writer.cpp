@@ -6,23 +6,17 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/media/libav_api.h"
 #include "engine/media/libav_handles.h"
-#include "engine/media/libav_quiet.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-#include <libavutil/frame.h>
-}
 
 namespace engine {
 namespace {
 
 struct OutputFree {
   void operator()(AVFormatContext* output) const {
-    if (output->pb != nullptr) avio_closep(&output->pb);
-    avformat_free_context(output);
+    const LibavApi& av = *libav();
+    if (output->pb != nullptr) av.avio_closep(&output->pb);
+    av.avformat_free_context(output);
   }
 };
 
@@ -44,17 +38,18 @@ void paint_frame(AVFrame& frame, int index) {
 }
 
 // Moves every packet the encoder has ready into the file. 0 or an AVERROR.
-int write_ready_packets(AVCodecContext& codec, AVFormatContext& output, AVStream& stream, AVPacket& packet) {
+int write_ready_packets(const LibavApi& av, AVCodecContext& codec, AVFormatContext& output, AVStream& stream,
+                        AVPacket& packet) {
   for (;;) {
-    int result = avcodec_receive_packet(&codec, &packet);
+    int result = av.avcodec_receive_packet(&codec, &packet);
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
     if (result < 0) return result;
     // Without a duration the muxer cannot tell how long the last frame lasts and the file comes out
     // one frame short.
     if (packet.duration <= 0) packet.duration = 1;
-    av_packet_rescale_ts(&packet, codec.time_base, stream.time_base);
+    av.av_packet_rescale_ts(&packet, codec.time_base, stream.time_base);
     packet.stream_index = stream.index;
-    result = av_interleaved_write_frame(&output, &packet);
+    result = av.av_interleaved_write_frame(&output, &packet);
     if (result < 0) return result;
   }
 }
@@ -64,17 +59,18 @@ struct Failure {
 };
 
 // Encodes the whole video into file_name. Empty what on success.
-Failure encode_video(const std::string& file_name, long frame_count, int fps, int width, int height) {
+Failure encode_video(const LibavApi& av, const std::string& file_name, long frame_count, int fps, int width,
+                     int height) {
   auto failed = [](const char* stage, int code) { return Failure{std::string(stage) + ": " + libav_error_text(code)}; };
 
   AVFormatContext* allocated = nullptr;
-  int result = avformat_alloc_output_context2(&allocated, nullptr, "mp4", nullptr);
+  int result = av.avformat_alloc_output_context2(&allocated, nullptr, "mp4", nullptr);
   if (result < 0 || allocated == nullptr) return failed("no mp4 muxer", result);
   std::unique_ptr<AVFormatContext, OutputFree> output(allocated);
 
-  const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+  const AVCodec* encoder = av.avcodec_find_encoder(AV_CODEC_ID_MPEG4);
   if (encoder == nullptr) return Failure{"no mpeg4 encoder in this libavcodec"};
-  CodecHandle codec(avcodec_alloc_context3(encoder));
+  CodecHandle codec(av.avcodec_alloc_context3(encoder));
   if (!codec) return Failure{"out of memory"};
   codec->width = width;
   codec->height = height;
@@ -85,54 +81,54 @@ Failure encode_video(const std::string& file_name, long frame_count, int fps, in
   codec->max_b_frames = 0;
   codec->bit_rate = 400'000;
   if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  result = avcodec_open2(codec.get(), encoder, nullptr);
+  result = av.avcodec_open2(codec.get(), encoder, nullptr);
   if (result < 0) return failed("encoder refused the settings", result);
 
-  AVStream* stream = avformat_new_stream(output.get(), nullptr);
+  AVStream* stream = av.avformat_new_stream(output.get(), nullptr);
   if (stream == nullptr) return Failure{"out of memory"};
   stream->time_base = codec->time_base;
   stream->avg_frame_rate = codec->framerate;
-  result = avcodec_parameters_from_context(stream->codecpar, codec.get());
+  result = av.avcodec_parameters_from_context(stream->codecpar, codec.get());
   if (result < 0) return failed("stream parameters", result);
 
   // Opened as a plain local file, whatever the name looks like.
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  av.av_dict_set(&options, "protocol_whitelist", "file", 0);
   const std::string url = "file:" + file_name;
-  result = avio_open2(&output->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &options);
-  av_dict_free(&options);
+  result = av.avio_open2(&output->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &options);
+  av.av_dict_free(&options);
   if (result < 0) return failed("cannot create the file", result);
-  result = avformat_write_header(output.get(), nullptr);
+  result = av.avformat_write_header(output.get(), nullptr);
   if (result < 0) return failed("cannot write the header", result);
 
-  FrameHandle frame(av_frame_alloc());
-  PacketHandle packet(av_packet_alloc());
+  FrameHandle frame(av.av_frame_alloc());
+  PacketHandle packet(av.av_packet_alloc());
   if (!frame || !packet) return Failure{"out of memory"};
   frame->format = codec->pix_fmt;
   frame->width = width;
   frame->height = height;
-  result = av_frame_get_buffer(frame.get(), 0);
+  result = av.av_frame_get_buffer(frame.get(), 0);
   if (result < 0) return failed("frame buffer", result);
 
   for (long index = 0; index < frame_count; ++index) {
     // The encoder may still hold a reference to the previous picture.
-    result = av_frame_make_writable(frame.get());
+    result = av.av_frame_make_writable(frame.get());
     if (result < 0) return failed("frame buffer", result);
     paint_frame(*frame, static_cast<int>(index));
     frame->pts = index;
-    result = avcodec_send_frame(codec.get(), frame.get());
+    result = av.avcodec_send_frame(codec.get(), frame.get());
     if (result < 0) return failed("encoding", result);
-    result = write_ready_packets(*codec, *output, *stream, *packet);
+    result = write_ready_packets(av, *codec, *output, *stream, *packet);
     if (result < 0) return failed("writing", result);
   }
   // Flush: the encoder hands out what it still holds, then the trailer writes the index.
-  result = avcodec_send_frame(codec.get(), nullptr);
+  result = av.avcodec_send_frame(codec.get(), nullptr);
   if (result < 0) return failed("encoding", result);
-  result = write_ready_packets(*codec, *output, *stream, *packet);
+  result = write_ready_packets(av, *codec, *output, *stream, *packet);
   if (result < 0) return failed("writing", result);
-  result = av_write_trailer(output.get());
+  result = av.av_write_trailer(output.get());
   if (result < 0) return failed("cannot write the trailer", result);
-  result = avio_closep(&output->pb);
+  result = av.avio_closep(&output->pb);
   if (result < 0) return failed("cannot close the file", result);
   return Failure{};
 }
@@ -152,10 +148,12 @@ bool write_test_video(const std::string& path, double seconds, int fps, int widt
   const double frames = seconds * fps;
   if (!(frames >= 0.5) || frames > 120.0 * 3600) return fail("length out of range");
 
-  quiet_libav_log();
+  std::string why;
+  const LibavApi* av = libav(&why);
+  if (av == nullptr) return fail(why);
   // Written under a temporary name and renamed, so a failure never leaves a half file at path.
   const std::string part = path + ".part";
-  const Failure failure = encode_video(part, std::lround(frames), fps, width, height);
+  const Failure failure = encode_video(*av, part, std::lround(frames), fps, width, height);
   std::error_code ec;
   if (!failure.what.empty()) {
     std::filesystem::remove(part, ec);

@@ -11,6 +11,9 @@ namespace engine {
 using ColliderId = std::uint32_t;
 inline constexpr ColliderId kNoCollider = 0;
 
+// A user index no collider has.
+inline constexpr std::uint32_t kNoUserIndex = 0xFFFFFFFFu;
+
 enum class BodyKind { Static, Dynamic, Kinematic };
 
 struct BoxDef {
@@ -25,6 +28,7 @@ struct BoxDef {
   bool is_trigger = false;
   bool enabled = true;
   void* user = nullptr;  // handed back in events (the engine puts its collider component here)
+  std::uint32_t user_index = kNoUserIndex;  // the owner's own index of this collider (see PhysicsWorld::user_index)
 };
 
 struct ContactEvent {

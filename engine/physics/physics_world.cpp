@@ -171,6 +171,7 @@ ColliderId PhysicsWorld::add_box(const BoxDef& def) {
   c.trigger = def.is_trigger;
   c.enabled = false;
   c.user = def.user;
+  c.user_index = def.user_index;
   c.moved_stamp = 0;
 
   const platform::Vec3 size = def.half_extents * def.scale;
@@ -246,7 +247,17 @@ void PhysicsWorld::remove(ColliderId id) {
   c->shape.reset();
   c->id = kNoCollider;
   c->user = nullptr;
+  c->user_index = kNoUserIndex;
   free_slots_.push_back(static_cast<std::uint32_t>(c - colliders_.data()));
+}
+
+std::uint32_t PhysicsWorld::user_index(ColliderId id) const {
+  const Collider* c = find(id);
+  return c ? c->user_index : kNoUserIndex;
+}
+
+void PhysicsWorld::set_user_index(ColliderId id, std::uint32_t index) {
+  if (Collider* c = find(id)) c->user_index = index;
 }
 
 void PhysicsWorld::set_enabled(ColliderId id, bool enabled) {

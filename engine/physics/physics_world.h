@@ -59,6 +59,10 @@ class PhysicsWorld {
   std::optional<RayHit> line_cast(platform::Vec3 from, platform::Vec3 to) const;
   // Dynamic bodies that moved in the last step, to copy poses back to objects without scanning all.
   std::span<const ColliderId> moved() const { return moved_; }
+  // Where the owner keeps this collider (BoxDef::user_index, or the last set_user_index), so a moved id
+  // leads straight to it; kNoUserIndex for unknown ids.
+  std::uint32_t user_index(ColliderId id) const;
+  void set_user_index(ColliderId id, std::uint32_t index);
 
   // For other engine services that simulate in the same world (vehicles); bodies
   // they add are never reported in events or moved().
@@ -76,6 +80,7 @@ class PhysicsWorld {
     bool trigger = false;
     bool enabled = false;
     void* user = nullptr;
+    std::uint32_t user_index = kNoUserIndex;
     std::uint32_t moved_stamp = 0;
   };
   class Dispatcher;

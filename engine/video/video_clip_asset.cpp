@@ -1,10 +1,11 @@
-// Video clips that ship under assets/: found by path, refused when outside assets/ or not a readable video.
+// Video clips that ship under assets/: found by path and refused when outside assets/ or missing.
+// The file is read when a player prepares the clip, not when a scene names it: a scene that never
+// plays its clip never opens the media libraries.
 #include <string>
 
 #include "engine/core/asset_cache.h"
 #include "engine/core/engine.h"
 #include "platform/video.h"
-#include "platform/video_file.h"
 
 namespace platform {
 
@@ -14,12 +15,7 @@ std::shared_ptr<VideoClip> load_video_clip(std::string_view asset_path, std::str
     return nullptr;
   }
   auto file = engine::Engine::current().assets().locate(asset_path, error);
-  if (!file) return nullptr;
-  std::string why;
-  if (!probe_video_file(file->string(), &why)) {
-    error = "not a readable video: \"" + std::string(asset_path) + "\": " + why;
-    return nullptr;
-  }
+  if (!file) return nullptr;  // also when it is not a file
   auto clip = std::make_shared<VideoClip>();
   clip->name = std::string(asset_path);
   clip->file_path = file->string();

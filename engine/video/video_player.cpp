@@ -20,9 +20,10 @@ void VideoPlayer::set_file(std::string path) {
   url = std::move(path);
 }
 
-std::string VideoPlayer::source_path() const {
+const std::string& VideoPlayer::source_path() const {
+  static const std::string kNone;
   if (source == Source::File) return url;
-  return clip ? clip->file_path : std::string();
+  return clip ? clip->file_path : kNone;
 }
 
 void VideoPlayer::awake() {
@@ -73,7 +74,9 @@ long VideoPlayer::frame() const {
 
 void VideoPlayer::finish_prepare() {
   preparing_ = false;
-  const std::string path = source_path();
+  // A looping promotion is prepared again at every loop point: the probe answers from memory then, so
+  // this costs no file read and, once the error text is empty, no allocation.
+  const std::string& path = source_path();
   std::string why;
   auto info = path.empty() ? std::nullopt : probe_video_file(path, &why);
   if (!info) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -130,6 +132,40 @@ TEST_F(VideoFiles, damaged_videos_never_crash_the_probe) {
       EXPECT_FALSE(error.empty());
     }
   }
+}
+
+// A looping clip is prepared again at every loop point: only a new version of its file is read again.
+TEST_F(VideoFiles, a_probe_is_remembered_per_file_version) {
+  auto written_long_ago = [](const std::string& file) {
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  };
+  auto opens_for = [](const std::string& file, int probes, long want_frames) {
+    const long before = engine::video_file_opens();
+    for (int i = 0; i < probes; ++i) {
+      std::string error;
+      const auto info = platform::probe_video_file(file, &error);
+      EXPECT_EQ(info ? info->frame_count : 0, want_frames) << error;
+    }
+    return engine::video_file_opens() - before;
+  };
+
+  const std::string clip = make_video("clip.mp4", 1, 10);
+  EXPECT_EQ(opens_for(clip, 3, 10), 3) << "a file written a moment ago may still be written";
+  written_long_ago(clip);
+  EXPECT_EQ(opens_for(clip, 5, 10), 1);
+
+  // Replaced under the same name (a new download), then rewritten in place at the same size.
+  make_video("new.mp4", 2, 10);
+  fs::rename(path("new.mp4"), clip);
+  written_long_ago(clip);
+  EXPECT_EQ(opens_for(clip, 3, 20), 1);
+  std::vector<char> bytes = read_all(clip);
+  std::fill(bytes.begin(), bytes.end(), 'x');
+  write_all(clip, bytes.data(), bytes.size());
+  written_long_ago(clip);
+  EXPECT_EQ(opens_for(clip, 3, 0), 1) << "a refusal is remembered too";
+
+  EXPECT_EQ(opens_for(path("missing.mp4"), 2, 0), 0);
 }
 
 TEST_F(VideoFiles, probe_without_error_slot_still_refuses) {
