@@ -1,6 +1,7 @@
 // SqliteStore: opening (with broken files moved aside), loading the mirror, and write-through with bound parameters.
 #include "engine/store/sqlite_store.h"
 
+#include <signal.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -17,6 +18,14 @@
 
 namespace engine {
 namespace {
+
+long g_kill_after_write = 0;  // see kill_after_write
+long g_writes_seen = 0;
+
+// Called after each row write reaches SQLite (committed or inside a transaction).
+void count_write_for_faults() {
+  if (g_kill_after_write > 0 && ++g_writes_seen == g_kill_after_write) ::raise(SIGKILL);
+}
 
 // The kind column says which type a row holds; the value column has no declared
 // type, so SQLite keeps each value in the storage class it was bound with.
@@ -401,7 +410,19 @@ std::filesystem::path move_aside(const std::filesystem::path& file, std::string&
 
 }  // namespace
 
+void SqliteStore::kill_after_write(long n) {
+  g_kill_after_write = n;
+  g_writes_seen = 0;
+}
+
 SqliteStore::Result SqliteStore::open(const std::filesystem::path& given) {
+  static const bool from_environment = [] {
+    if (const char* n = std::getenv("AMB_STORE_KILL_AFTER_WRITE"); n != nullptr && g_kill_after_write == 0) {
+      kill_after_write(std::strtol(n, nullptr, 10));
+    }
+    return true;
+  }();
+  (void)from_environment;
   Result result;
   // An absolute path keeps SQLite from ever reading a name like "file:..." as a URI.
   std::error_code path_error;
@@ -516,6 +537,7 @@ void SqliteStore::persist(std::string_view key, int kind, Bind&& bind) {
   sqlite3_clear_bindings(upsert_);
   if (code == SQLITE_DONE) {
     if (!in_batch_) write_failing_ = false;
+    count_write_for_faults();
     return;
   }
   report_failure(sqlite3_errmsg(db_));

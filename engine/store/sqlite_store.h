@@ -35,6 +35,11 @@ class SqliteStore final : public platform::KeyValueStore {
   /// Other failures (no folder, a file that cannot even be read) come back in error, unlogged.
   static Result open(const std::filesystem::path& file);
 
+  /// Fault tests: the process kills itself (SIGKILL) right after the nth row write of any store
+  /// reaches SQLite, counted from this call; 0 never. A run started with the environment variable
+  /// AMB_STORE_KILL_AFTER_WRITE=n does the same from its first open.
+  static void kill_after_write(long n);
+
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
