@@ -342,16 +342,26 @@ bool read_saved_values(Attempt& attempt, const std::filesystem::path& file) {
     return read_through(attempt, file_uri(file, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, file);
   }
   std::error_code error;
-  std::string pattern = (std::filesystem::temp_directory_path(error) / "amb-store-XXXXXX").string();
-  if (error || ::mkdtemp(pattern.data()) == nullptr) {
+  std::filesystem::path folder;
+  for (const std::filesystem::path& temp : {std::filesystem::temp_directory_path(error), std::filesystem::path("/dev/shm")}) {
+    std::string pattern = (temp / "amb-store-XXXXXX").string();
+    if (!temp.empty() && ::mkdtemp(pattern.data()) != nullptr) {
+      folder = pattern;
+      break;
+    }
+  }
+  if (folder.empty()) {
     attempt.error = "no temporary folder to read the journal in";
     return false;
   }
-  const std::filesystem::path folder = pattern;
   const std::filesystem::path copy = folder / file.filename();
   bool read = false;
+  // The copies must be writable for SQLite to replay the journal into its index.
+  const auto writable = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
   std::filesystem::copy_file(file, copy, error);
+  if (!error) std::filesystem::permissions(copy, writable, error);
   if (!error) std::filesystem::copy_file(wal, copy.string() + "-wal", error);
+  if (!error) std::filesystem::permissions(copy.string() + "-wal", writable, error);
   if (error) {
     attempt.error = "copying the store to read its journal: " + error.message();
   } else {
