@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Kill the game at random instants and check that no progress is ever lost.
 
-Each trial starts `ambulance --headless --autoplay` on one data folder (so progress builds up
-from trial to trial), kills it with SIGKILL at a random instant, then checks the store:
+Each trial starts `ambulance --headless --autoplay` on a data folder (progress builds up over
+--fresh-every trials, each folder starting rich enough that every run ends buying a vehicle),
+kills it with SIGKILL at a random instant, then checks the store:
 
   * `sqlite3 settings.db "PRAGMA integrity_check"` says ok;
   * the unlocked level never goes back, and no owned vehicle is ever lost;
@@ -134,17 +135,32 @@ def run_game(args, data_dir, kill_after=None, env_kill=None):
     return killed, out.decode(errors="replace"), seconds
 
 
+def rich_seed(args, work):
+    """A data folder after one whole run, with coins enough for every vehicle: each run then buys one."""
+    seed_dir = os.path.join(work, "rich")
+    os.makedirs(seed_dir)
+    _, _, length = run_game(args, seed_dir)  # also tells how long a run lasts
+    sqlite(os.path.join(seed_dir, STORE), "INSERT OR REPLACE INTO entries(key, kind, value) VALUES('coins', %d, %d)" %
+           (KIND_INT, args.rich_coins))
+    return seed_dir, length
+
+
 def random_kills(args, prices, work):
+    seed_dir, length = rich_seed(args, work)
     data_dir = os.path.join(work, "random")
-    os.makedirs(data_dir)
-    _, _, length = run_game(args, data_dir)  # one whole run: how long a run lasts
-    state = read_state(data_dir, prices)
     rng = random.Random(args.seed)
-    killed = lost = 0
+    killed = lost = in_garage = 0
     for trial in range(1, args.trials + 1):
+        if (trial - 1) % args.fresh_every == 0:
+            # Progress builds up over the trials of one folder; a new one brings the purchases back.
+            shutil.rmtree(data_dir, ignore_errors=True)
+            shutil.copytree(seed_dir, data_dir)
+            state = read_state(data_dir, prices)
         delay = rng.uniform(0.0, length * 1.1)
         was_killed, output, _ = run_game(args, data_dir, kill_after=delay)
         killed += was_killed
+        # Killed at home with the purchase not yet reported: inside or just before the purchase.
+        in_garage += was_killed and "back home" in output and "garage:" not in output
         after = read_state(data_dir, prices)
         problems = check(state, after, output, prices)
         if problems:
@@ -155,7 +171,8 @@ def random_kills(args, prices, work):
         if trial % 50 == 0:
             print("  %d trials, %d killed, %d lost; coins %d, unlocked %d, owned %d" %
                   (trial, killed, lost, after["coins"], after["unlock"], len(after["owned"])), flush=True)
-    print("random instants: %d trials, %d killed mid-run, %d lost" % (args.trials, killed, lost))
+    print("random instants: %d trials, %d killed mid-run (%d at home around the purchase), %d lost" %
+          (args.trials, killed, in_garage, lost))
     return lost
 
 
@@ -200,6 +217,8 @@ def main():
     parser.add_argument("--seed", type=int, default=1, help="for the random instants")
     parser.add_argument("--seed-runs", type=int, default=2, help="whole runs before the every-write sweep")
     parser.add_argument("--max-writes", type=int, default=500)
+    parser.add_argument("--fresh-every", type=int, default=10, help="random trials per data folder")
+    parser.add_argument("--rich-coins", type=int, default=200000, help="coins in each new data folder")
     parser.add_argument("--frames", type=int, default=100000)
     parser.add_argument("--timeout", type=float, default=120.0)
     parser.add_argument("--keep", action="store_true", help="keep the work folder")

@@ -19,7 +19,6 @@
 #include <string>
 
 #include "engine/store/sqlite_store.h"
-#include "platform/settings_store.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -140,8 +139,9 @@ std::string check_saved_progress_is_played(const fs::path& file, bool may_open_w
     report += "expected one log line saying the store cannot be written, got " + std::to_string(log.lines.size()) + "; ";
   }
   // The run goes on in memory, silently.
+  result.store->begin_batch();  // a purchase, say
   result.store->write_int("coins", 1);
-  platform::SettingsStore::Transaction{};
+  result.store->end_batch();
   if (result.store->read_int("coins") != 1) report += "a write is not seen in the run; ";
   if (log.lines.size() != 1) report += "writes logged: " + log.lines.back() + "; ";
   for (const auto& line : log.lines) report += report.empty() ? "" : "[" + line + "] ";
