@@ -284,3 +284,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, SmallFileSystem, testing::ValuesIn(kMountCases),
                          });
 
 }  // namespace
+
+namespace {
+
+TEST(FullDisk, a_purchase_that_cannot_be_kept_leaves_none_of_it_in_the_file) {
+  test::TempFolder top;
+  const fs::path folder = top.path();
+  const ChildRun run = in_own_mounts([&]() -> std::string {
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0) ::_exit(kSkipped);
+    const fs::path file = folder / engine::kStoreFileName;
+    std::string report;
+    {
+      engine::SqliteStore::Result result = engine::SqliteStore::open(file);
+      if (!result) return "not opened: " + result.error;
+      result.store->write_int("coins", 5000);
+      int told = 0;
+      result.store->on_save_failed([&](const std::string&) { ++told; });
+      test::LogRecorder log;
+      fill_up(folder);
+      result.store->begin_batch();
+      result.store->write_int("GunObj2", 1);
+      result.store->write_int("coins", 3000);
+      result.store->end_batch();
+      if (result.store->read_int("coins") != 3000) report += "the run does not see its own purchase; ";
+      if (told != 1 || log.count_containing("could not save") != 1) report += "not told once; ";
+    }
+    fs::remove(folder / "filler");
+    engine::SqliteStore::Result reopened = engine::SqliteStore::open(file);
+    if (!reopened) return report + "not reopened: " + reopened.error;
+    if (reopened.store->read_int("GunObj2").has_value()) report += "owned without the price taken; ";
+    if (reopened.store->read_int("coins") != 5000) report += "coins not the ones before the purchase; ";
+    return report;
+  });
+  if (run.status == kSkipped) GTEST_SKIP() << "mounting a small file system is not allowed here";
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.report, "");
+}
+
+}  // namespace
