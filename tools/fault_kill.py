@@ -139,9 +139,14 @@ def rich_seed(args, work):
     """A data folder after one whole run, with coins enough for every vehicle: each run then buys one."""
     seed_dir = os.path.join(work, "rich")
     os.makedirs(seed_dir)
-    _, _, length = run_game(args, seed_dir)  # also tells how long a run lasts
+    run_game(args, seed_dir)
     sqlite(os.path.join(seed_dir, STORE), "INSERT OR REPLACE INTO entries(key, kind, value) VALUES('coins', %d, %d)" %
            (KIND_INT, args.rich_coins))
+    # How long a run from there lasts, purchase included: the kills fall anywhere in it.
+    probe = os.path.join(work, "probe")
+    shutil.copytree(seed_dir, probe)
+    _, _, length = run_game(args, probe)
+    shutil.rmtree(probe)
     return seed_dir, length
 
 
@@ -149,18 +154,19 @@ def random_kills(args, prices, work):
     seed_dir, length = rich_seed(args, work)
     data_dir = os.path.join(work, "random")
     rng = random.Random(args.seed)
-    killed = lost = in_garage = 0
+    killed = lost = in_garage = bought = 0
     for trial in range(1, args.trials + 1):
         if (trial - 1) % args.fresh_every == 0:
             # Progress builds up over the trials of one folder; a new one brings the purchases back.
             shutil.rmtree(data_dir, ignore_errors=True)
             shutil.copytree(seed_dir, data_dir)
             state = read_state(data_dir, prices)
-        delay = rng.uniform(0.0, length * 1.1)
+        delay = rng.uniform(0.0, length * 1.2)
         was_killed, output, _ = run_game(args, data_dir, kill_after=delay)
         killed += was_killed
         # Killed at home with the purchase not yet reported: inside or just before the purchase.
         in_garage += was_killed and "back home" in output and "garage:" not in output
+        bought += "garage: bought" in output
         after = read_state(data_dir, prices)
         problems = check(state, after, output, prices)
         if problems:
@@ -171,8 +177,8 @@ def random_kills(args, prices, work):
         if trial % 50 == 0:
             print("  %d trials, %d killed, %d lost; coins %d, unlocked %d, owned %d" %
                   (trial, killed, lost, after["coins"], after["unlock"], len(after["owned"])), flush=True)
-    print("random instants: %d trials, %d killed mid-run (%d at home around the purchase), %d lost" %
-          (args.trials, killed, in_garage, lost))
+    print("random instants: %d trials, %d killed mid-run (%d at home around the purchase), %d purchases done, %d lost" %
+          (args.trials, killed, in_garage, bought, lost))
     return lost
 
 
