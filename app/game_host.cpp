@@ -17,13 +17,18 @@ namespace app {
 GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
   engine::set_data_folder(config_.data_dir);
   auto opened = engine::SqliteStore::open(config_.data_dir / std::string(engine::kStoreFileName));
+  bool cannot_save = false;
   if (opened) {
     store_ = std::move(opened.store);
     platform::set_store_backend(store_.get());
+    cannot_save = opened.read_only;
+    // A disk that fills up later: the player hears of it once, the store logs it once.
+    store_->on_save_failed([this](const std::string&) { tell_cannot_save(); });
   } else {
     platform::log("Store: " + opened.error + "; playing with a store in memory");
     memory_store_ = std::make_unique<engine::MemoryStore>();
     platform::set_store_backend(memory_store_.get());
+    cannot_save = true;
   }
   engine::load_remote_settings(config_.data_dir / std::string(engine::kRemoteSettingsFileName));
   for (const auto& [key, value] : config_.remote.items()) engine::set_remote_setting(key, value);
@@ -33,6 +38,7 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
   device_.seed(config_.seed);
   device_.set_screen(config_.screen_width, config_.screen_height);
   previous_device_ = platform::set_device(&device_);
+  if (cannot_save) tell_cannot_save();
 
   web_ = std::make_unique<engine::WebService>();
   engine::set_web_service(web_.get());
@@ -54,6 +60,12 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
 }
 
 GameHost::~GameHost() { stop(); }
+
+void GameHost::tell_cannot_save() {
+  if (told_cannot_save_) return;
+  told_cannot_save_ = true;
+  device_.show_toast(kCannotSaveToast);
+}
 
 platform::KeyValueStore& GameHost::store() {
   return store_ ? static_cast<platform::KeyValueStore&>(*store_) : *memory_store_;

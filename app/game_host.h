@@ -58,6 +58,8 @@ class GameHost {
   std::function<void(const nlohmann::json&)> on_ads_changed;
 
  private:
+  void tell_cannot_save();
+
   HostConfig config_;
   engine::SimDevice device_;
   std::unique_ptr<engine::SqliteStore> store_;
@@ -67,7 +69,11 @@ class GameHost {
   std::unique_ptr<engine::Engine> engine_;
   platform::Device* previous_device_ = nullptr;
   bool stopped_ = false;
+  bool told_cannot_save_ = false;
 };
+
+/// Shown once a run when the store cannot keep progress (a read-only folder, a full disk).
+inline constexpr const char* kCannotSaveToast = "Progress cannot be saved: the storage is full or read-only";
 
 /// The first scene of the app: the splash.
 inline constexpr const char* kFirstScene = "Splash";

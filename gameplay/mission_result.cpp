@@ -13,6 +13,7 @@
 #include "gameplay/ui_manager.h"
 #include "monetization/reward_request.h"
 #include "platform/log.h"
+#include "platform/settings_store.h"
 #include "platform/time.h"
 #include "ui_effects/bubble_fast.h"
 
@@ -100,6 +101,8 @@ void _UIManager::MissionClearFunc() {
     Controler->game_object().set_active(false);
     Controler->alpha = 0.0f;
   }
+  // The result's earning, time, unlock and time-out flag are kept together or not at all.
+  platform::SettingsStore::Transaction result;
   const int level_no = keys::kLevelNo.get();
   const int earning = level_no * kEarningPerLevel + kEarningPerLevel;
   keys::kEarning.set(earning);

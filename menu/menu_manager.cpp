@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/settings_store.h"
 #include "platform/time.h"
 #include "ui_effects/typing1.h"
 
@@ -89,6 +90,7 @@ void Menu_Manager::start() {
   if (clicksoundaudio) clicksoundaudio->mute = keys::kGameSound.get() == 1;
 
   if (keys::kOnetime.get() == 0) {
+    platform::SettingsStore::Transaction first_start;
     keys::kVolume.set(1.0f);
     keys::kUnlockLevel.set(1);
     keys::kOnetime.set(1);
@@ -223,8 +225,12 @@ void Menu_Manager::BuyConfirm() {
     return;
   }
   price = shown_price;
-  keys::vehicle_flag(panel->name()).set(1);
-  keys::kCoins.set(balance - price);
+  {
+    // Owned and paid for, or neither: never one without the other.
+    platform::SettingsStore::Transaction purchase;
+    keys::vehicle_flag(panel->name()).set(1);
+    keys::kCoins.set(balance - price);
+  }
   write_coins_text(balance - price);
   for (GameObject* o : {Lock, Buybtn, buybtnWatchvideo}) set_active(o, false);
   set_active(SelectBtn, true);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace platform {
@@ -27,6 +28,23 @@ class SettingsStore {
   static std::string get_string(std::string_view key);
   /// Stores a string under key, replacing whatever the key held.
   static void set_string(std::string_view key, std::string_view value);
+
+  /// Writes that belong together (a price and what it bought): while one is alive, the writes
+  /// made are kept all together or, if the game dies before it ends, not at all. Reads see every
+  /// write at once as always. Nested ones join the outermost, which keeps them when it ends.
+  class Transaction {
+   public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+  };
+  /// Runs writes inside one Transaction.
+  template <class Writes>
+  static void transaction(Writes&& writes) {
+    Transaction together;
+    std::forward<Writes>(writes)();
+  }
 };
 
 /// The backend behind SettingsStore (a service; the engine installs one).
@@ -46,6 +64,9 @@ class KeyValueStore {
   virtual std::optional<std::string> read_string(std::string_view key) = 0;
   /// Stores a string under key; kept from the moment the call returns.
   virtual void write_string(std::string_view key, std::string_view value) = 0;
+  /// Writes up to the matching end_batch are kept together or not at all (never nested here).
+  virtual void begin_batch() {}
+  virtual void end_batch() {}
 };
 
 /// Installs the store backend; returns the previous one. With none installed, an in-memory one is used.

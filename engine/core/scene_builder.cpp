@@ -84,6 +84,76 @@ SceneBuilder::SceneBuilder(World& world, AssetCache& assets, std::string file_na
     : world_(world), assets_(assets), file_(std::move(file_name)) {
 }
 
+namespace {
+std::uint64_t capped_sum(std::uint64_t a, std::uint64_t b) {
+  return std::min(a + b, SceneBuilder::kMaxObjects + 1);  // both are at most the cap + 1: no overflow
+}
+}  // namespace
+
+SceneBuilder::Expansion SceneBuilder::expansion_of_children(const json& children, int depth) {
+  Expansion total;
+  if (!children.is_array()) return total;
+  std::uint64_t heaviest_objects = 0;
+  for (const json& child : children) {
+    const Expansion e = expansion_of(child, depth + 1);
+    total.objects = capped_sum(total.objects, e.objects);
+    if (e.heaviest != nullptr && e.objects > heaviest_objects) {
+      heaviest_objects = e.objects;
+      total.heaviest = e.heaviest;
+    }
+    if (total.objects > kMaxObjects) break;
+  }
+  return total;
+}
+
+SceneBuilder::Expansion SceneBuilder::expansion_of(const PrefabAsset& prefab, int depth) {
+  auto [it, added] = expansions_.try_emplace(&prefab);
+  // A template met again while counting it places itself: the build says so, the count stops here.
+  if (!added) return it->second.value_or(Expansion{1, &prefab});
+  const json& root = prefab.root();
+  Expansion e{1, nullptr};
+  if (root.contains("children")) {
+    const Expansion children = expansion_of_children(root["children"], depth);
+    e.objects = capped_sum(1, children.objects);
+    e.heaviest = children.heaviest;
+  }
+  expansions_[&prefab] = e;
+  return e;
+}
+
+SceneBuilder::Expansion SceneBuilder::expansion_of(const json& entry, int depth) {
+  // Entries the build will refuse anyway count as one object.
+  if (!entry.is_object() || depth > kMaxDepth) return {1, nullptr};
+  const PrefabAsset* prefab = nullptr;
+  if (auto it = entry.find("prefab"); it != entry.end() && it->is_string()) {
+    std::string ignored;
+    prefab = assets_.prefab(it->get_ref<const std::string&>(), ignored);
+  }
+  if (entry.contains("children")) {
+    const Expansion children = expansion_of_children(entry["children"], depth);
+    return {capped_sum(1, children.objects), children.heaviest};
+  }
+  if (!prefab) return {1, nullptr};
+  const Expansion e = expansion_of(*prefab, depth);
+  return {e.objects, prefab};
+}
+
+std::string SceneBuilder::template_chain(const PrefabAsset& from) const {
+  std::string chain;
+  for (const std::string& outer : placing_) chain += outer + " > ";
+  const PrefabAsset* at = &from;
+  for (int n = 0; at != nullptr; ++n) {
+    if (n == kMaxDepth) return chain + "...";
+    chain += at->path();
+    auto it = expansions_.find(at);
+    const PrefabAsset* next = it != expansions_.end() && it->second ? it->second->heaviest : nullptr;
+    if (next == at) break;
+    at = next;
+    if (at) chain += " > ";
+  }
+  return chain;
+}
+
 bool SceneBuilder::fail(const std::string& path, const std::string& what) {
   if (error_.empty()) error_ = file_ + ": " + (path.empty() ? "" : path + ": ") + what;
   return false;
@@ -162,6 +232,18 @@ GameObject* SceneBuilder::build_object(const json& object, SceneRecord& scene, p
       const std::string entry = named ? parent_path + "/" + object["name"].get<std::string>() : parent_path;
       return fail(entry, "template \"" + prefab->path() + "\" places itself"), nullptr;
     }
+    // Counted before anything is built: templates placing each other a few times each multiply
+    // beyond any memory, and the count costs one visit per template.
+    const Expansion grows = expansion_of(object, depth_);
+    if (capped_sum(all_.size(), grows.objects) > kMaxObjects) {
+      const bool named = object.contains("name") && object["name"].is_string();
+      const std::string entry = named ? parent_path + "/" + object["name"].get<std::string>() : parent_path;
+      return fail(entry, "placing template \"" + prefab->path() + "\" here would make the scene more than " +
+                             std::to_string(kMaxObjects) + " objects; templates placing each other: " +
+                             template_chain(object.contains("children") && grows.heaviest ? *grows.heaviest
+                                                                                           : *prefab)),
+             nullptr;
+    }
     json merged = prefab->root();
     for (const auto& [key, value] : object.items())
       if (key != "prefab") merged[key] = value;
@@ -175,6 +257,8 @@ GameObject* SceneBuilder::build_object(const json& object, SceneRecord& scene, p
     return fail(parent_path, "object name \"" + name + "\": a name is not empty and holds no '/', so a path can reach it"),
            nullptr;
   const std::string path = parent_path + "/" + d["name"].get<std::string>();
+  if (all_.size() >= kMaxObjects)
+    return fail(path, "the scene holds more than " + std::to_string(kMaxObjects) + " objects"), nullptr;
   GameObject& o = world_.create(d["name"].get<std::string>(), scene, parent);
   all_.push_back(&o);
   if (!parent) roots_.push_back(&o);

@@ -1,8 +1,11 @@
 // Builds objects from scene and template data, validating every field and reference.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 namespace engine {
 
 class AssetCache;
+class PrefabAsset;
 
 class SceneBuilder {
  public:
@@ -32,7 +36,22 @@ class SceneBuilder {
   const std::string& error() const { return error_; }
   const std::vector<platform::GameObject*>& roots() const { return roots_; }
 
+ /// The most objects one scene (or one placed template) may build.
+  static constexpr std::uint64_t kMaxObjects = 100000;
+
  private:
+  /// What an entry would build, counted without building it: the objects (saturating just past
+  /// kMaxObjects) and the template placed in it that makes the most of them.
+  struct Expansion {
+    std::uint64_t objects = 0;
+    const PrefabAsset* heaviest = nullptr;
+  };
+  Expansion expansion_of(const nlohmann::json& entry, int depth);
+  Expansion expansion_of(const PrefabAsset& prefab, int depth);
+  Expansion expansion_of_children(const nlohmann::json& children, int depth);
+  /// The templates placing each other down to the heaviest, for a message.
+  std::string template_chain(const PrefabAsset& from) const;
+
   /// A template placed with "prefab": its own data refers to objects from its root, by the root's
   /// name in the template file, whatever the placing entry renamed it to.
   struct TemplateScope {
@@ -60,6 +79,8 @@ class SceneBuilder {
   std::deque<nlohmann::json> nested_;
   std::deque<TemplateScope> scopes_;
   std::vector<std::string> placing_;  // templates whose children are being built, outermost first
+  // Templates counted so far; a template being counted maps to nothing yet (it places itself).
+  std::map<const PrefabAsset*, std::optional<Expansion>> expansions_;
   static constexpr int kMaxDepth = 256;
   int depth_ = 0;  // lists of objects being built, one inside the other
   const TemplateScope* scope_ = nullptr;  // where the entry being built comes from

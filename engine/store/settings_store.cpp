@@ -8,6 +8,8 @@ namespace {
 
 KeyValueStore* g_backend = nullptr;
 StoreObserver* g_observer = nullptr;
+int g_transaction_depth = 0;
+KeyValueStore* g_batch_backend = nullptr;  // the backend the outermost transaction began on
 
 KeyValueStore& backend() {
   // Built on first use so a game run without an installed store still keeps values for the session.
@@ -19,7 +21,14 @@ KeyValueStore& backend() {
 
 KeyValueStore* set_store_backend(KeyValueStore* store) {
   KeyValueStore* previous = g_backend;
+  // A backend swapped out inside a transaction keeps what was written to it; the rest of the
+  // transaction goes to the new one, so no batch is left open on a backend that may be destroyed.
+  if (g_batch_backend != nullptr) g_batch_backend->end_batch();
   g_backend = store;
+  if (g_batch_backend != nullptr) {
+    g_batch_backend = &backend();
+    g_batch_backend->begin_batch();
+  }
   return previous;
 }
 
@@ -27,6 +36,19 @@ StoreObserver* set_store_observer(StoreObserver* observer) {
   StoreObserver* previous = g_observer;
   g_observer = observer;
   return previous;
+}
+
+SettingsStore::Transaction::Transaction() {
+  if (g_transaction_depth++ > 0) return;
+  g_batch_backend = &backend();
+  g_batch_backend->begin_batch();
+}
+
+SettingsStore::Transaction::~Transaction() {
+  if (--g_transaction_depth > 0) return;
+  KeyValueStore* batch = g_batch_backend;
+  g_batch_backend = nullptr;
+  batch->end_batch();
 }
 
 int SettingsStore::get_int(std::string_view key, int fallback) {

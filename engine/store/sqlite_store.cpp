@@ -1,10 +1,12 @@
 // SqliteStore: opening (with broken files moved aside), loading the mirror, and write-through with bound parameters.
 #include "engine/store/sqlite_store.h"
 
+#include <signal.h>
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <limits>
@@ -16,6 +18,14 @@
 
 namespace engine {
 namespace {
+
+long g_kill_after_write = 0;  // see kill_after_write
+long g_writes_seen = 0;
+
+// Called after each row write reaches SQLite (committed or inside a transaction).
+void count_write_for_faults() {
+  if (g_kill_after_write > 0 && ++g_writes_seen == g_kill_after_write) ::raise(SIGKILL);
+}
 
 // The kind column says which type a row holds; the value column has no declared
 // type, so SQLite keeps each value in the storage class it was bound with.
@@ -41,17 +51,16 @@ struct Attempt {
   MemoryStore mirror;
   std::string error;
   bool file_is_broken = false;  // the file itself is unusable (as opposed to, say, a busy lock)
+  bool content_broken = false;  // ...because of what it holds, not because of who may open it
+  bool read_only = false;       // opened and read, but SQLite can write nothing to it
 };
 
-// Codes that say the file's content or the file itself cannot be used as a store.
-// A busy lock, a full disk or a missing folder are not the file's fault and leave it in place.
-bool is_broken_file(int code) {
+// Codes that say the file's content cannot be used as a store.
+bool is_broken_content(int code) {
   switch (code & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-    case SQLITE_CANTOPEN:
     case SQLITE_FORMAT:
-    case SQLITE_PERM:
       return true;
     case SQLITE_IOERR:
       return code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ;
@@ -60,11 +69,19 @@ bool is_broken_file(int code) {
   }
 }
 
+// Codes that say the file itself cannot be used as a store (its content, or a thing that is no file).
+// A busy lock, a full disk, a read-only folder or a missing folder are not the file's fault and leave it in place.
+bool is_broken_file(int code) {
+  const int primary = code & 0xff;
+  return is_broken_content(code) || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
 void fail(Attempt& attempt, int code, std::string what) {
   attempt.error = std::move(what);
   attempt.error += ": ";
   attempt.error += attempt.db != nullptr ? sqlite3_errmsg(attempt.db) : sqlite3_errstr(code);
   attempt.file_is_broken = attempt.file_is_broken || is_broken_file(code);
+  attempt.content_broken = attempt.content_broken || is_broken_content(code);
 }
 
 void close_attempt(Attempt& attempt) {
@@ -161,7 +178,7 @@ bool check_schema(Attempt& attempt, bool& fresh) {
   if (fresh) return true;
   if (version != kSchemaVersion) {
     attempt.error = "not a store of this game (schema version " + std::to_string(version) + ")";
-    attempt.file_is_broken = true;
+    attempt.file_is_broken = attempt.content_broken = true;
     return false;
   }
   // Preparing the load checks that the table has the columns we read.
@@ -170,7 +187,7 @@ bool check_schema(Attempt& attempt, bool& fresh) {
   sqlite3_finalize(statement);
   if (code != SQLITE_OK) {
     fail(attempt, code, "not a store of this game");
-    attempt.file_is_broken = true;
+    attempt.file_is_broken = attempt.content_broken = true;
     return false;
   }
   return true;
@@ -209,35 +226,40 @@ bool load_mirror(Attempt& attempt, const std::filesystem::path& file) {
   return true;
 }
 
-// The steps of one open; on false, attempt says why and still holds what must be closed.
-bool open_steps(Attempt& attempt, const std::filesystem::path& file) {
-  // SQLite may delete a -wal file beside a file it cannot read, so garbage is turned away before
-  // SQLite sees it; the journal is then kept too. An empty file is a new database.
-  if (!has_database_header(file)) {
-    attempt.error = "not a database file";
-    attempt.file_is_broken = true;
-    return false;
-  }
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE;
-  int code = sqlite3_open_v2(file.c_str(), &attempt.db, flags, nullptr);
+// Opens the connection and runs every check that can reject the file. They only read it, so a
+// rejected file is moved aside exactly as it was found.
+bool open_and_check(Attempt& attempt, const char* name, int flags, bool& fresh) {
+  int code = sqlite3_open_v2(name, &attempt.db, flags | SQLITE_OPEN_EXRESCODE, nullptr);
   if (code != SQLITE_OK) {
     fail(attempt, code, "opening");
     return false;
   }
   sqlite3_extended_result_codes(attempt.db, 1);
   sqlite3_busy_timeout(attempt.db, kBusyTimeoutMs);
-
-  // Everything that can reject the file only reads it, so a rejected file is moved aside exactly
-  // as it was found. The first statement reads the header page: a damaged one shows here.
-  bool fresh = false;
+  // The first statement reads the header page: a damaged one shows here.
   if (!check_schema(attempt, fresh)) return false;
   std::string check;
   if (!query_text(attempt, "PRAGMA quick_check", check)) return false;
   if (check != "ok") {
     attempt.error = "damaged file (" + check + ")";
-    attempt.file_is_broken = true;
+    attempt.file_is_broken = attempt.content_broken = true;
     return false;
   }
+  return true;
+}
+
+// The steps of one open; on false, attempt says why and still holds what must be closed.
+bool open_steps(Attempt& attempt, const std::filesystem::path& file) {
+  // SQLite may delete a -wal file beside a file it cannot read, so garbage is turned away before
+  // SQLite sees it; the journal is then kept too. An empty file is a new database.
+  if (!has_database_header(file)) {
+    attempt.error = "not a database file";
+    attempt.file_is_broken = attempt.content_broken = true;
+    return false;
+  }
+  bool fresh = false;
+  if (!open_and_check(attempt, file.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fresh)) return false;
+  int code = SQLITE_OK;
 
   std::string journal_mode;
   if (!query_text(attempt, "PRAGMA journal_mode=WAL", journal_mode)) return false;
@@ -255,6 +277,12 @@ bool open_steps(Attempt& attempt, const std::filesystem::path& file) {
   }
   if (fresh && !create_schema(attempt)) return false;
   if (!load_mirror(attempt, file)) return false;
+  // SQLite opens a file it may not write (its mode, a read-only mount) read-only without a word.
+  if (sqlite3_db_readonly(attempt.db, "main") == 1) {
+    attempt.read_only = true;
+    attempt.error = "the file is read-only";
+    return true;
+  }
   code = sqlite3_prepare_v3(attempt.db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &attempt.upsert, nullptr);
   if (code != SQLITE_OK) {
     fail(attempt, code, "preparing the write");
@@ -267,6 +295,80 @@ Attempt try_open(const std::filesystem::path& file) {
   Attempt attempt;
   if (!open_steps(attempt, file)) close_attempt(attempt);
   return attempt;
+}
+
+// Reads the whole store through one connection opened with flags, then closes it.
+bool read_through(Attempt& attempt, const std::string& name, int flags, const std::filesystem::path& file) {
+  bool fresh = false;
+  const bool read = open_and_check(attempt, name.c_str(), flags, fresh) && (fresh || load_mirror(attempt, file));
+  close_attempt(attempt);
+  return read;
+}
+
+// An SQLite URI for the file, with everything but plain path characters escaped.
+std::string file_uri(const std::filesystem::path& file, const char* query) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const unsigned char c : file.string()) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '.' || c == '-' || c == '_' || c == '~';
+    if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xf];
+    }
+  }
+  return uri + "?" + query;
+}
+
+std::uintmax_t size_or_zero(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
+}
+
+// Reads the saved values of a store that cannot be opened for writing. A WAL store needs a
+// writable -shm file beside it: a read-only connection manages when the journal files are
+// there; with no journal the file alone holds everything and opens as immutable; otherwise
+// the file and its journal are copied to a private temporary folder and read there.
+bool read_saved_values(Attempt& attempt, const std::filesystem::path& file) {
+  if (read_through(attempt, file.string(), SQLITE_OPEN_READONLY, file)) return true;
+  if (attempt.content_broken) return false;
+  attempt = Attempt{};
+  const std::filesystem::path wal = file.string() + "-wal";
+  if (size_or_zero(wal) == 0) {
+    return read_through(attempt, file_uri(file, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, file);
+  }
+  std::error_code error;
+  std::filesystem::path folder;
+  for (const std::filesystem::path& temp : {std::filesystem::temp_directory_path(error), std::filesystem::path("/dev/shm")}) {
+    std::string pattern = (temp / "amb-store-XXXXXX").string();
+    if (!temp.empty() && ::mkdtemp(pattern.data()) != nullptr) {
+      folder = pattern;
+      break;
+    }
+  }
+  if (folder.empty()) {
+    attempt.error = "no temporary folder to read the journal in";
+    return false;
+  }
+  const std::filesystem::path copy = folder / file.filename();
+  bool read = false;
+  // The copies must be writable for SQLite to replay the journal into its index.
+  const auto writable = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+  std::filesystem::copy_file(file, copy, error);
+  if (!error) std::filesystem::permissions(copy, writable, error);
+  if (!error) std::filesystem::copy_file(wal, copy.string() + "-wal", error);
+  if (!error) std::filesystem::permissions(copy.string() + "-wal", writable, error);
+  if (error) {
+    attempt.error = "copying the store to read its journal: " + error.message();
+  } else {
+    read = read_through(attempt, copy.string(), SQLITE_OPEN_READWRITE, file);
+  }
+  std::filesystem::remove_all(folder, error);
+  return read;
 }
 
 // Binds without copying. A null pointer would bind SQL NULL, so an empty view binds "" instead.
@@ -318,7 +420,19 @@ std::filesystem::path move_aside(const std::filesystem::path& file, std::string&
 
 }  // namespace
 
+void SqliteStore::kill_after_write(long n) {
+  g_kill_after_write = n;
+  g_writes_seen = 0;
+}
+
 SqliteStore::Result SqliteStore::open(const std::filesystem::path& given) {
+  static const bool from_environment = [] {
+    if (const char* n = std::getenv("AMB_STORE_KILL_AFTER_WRITE"); n != nullptr && g_kill_after_write == 0) {
+      kill_after_write(std::strtol(n, nullptr, 10));
+    }
+    return true;
+  }();
+  (void)from_environment;
   Result result;
   // An absolute path keeps SQLite from ever reading a name like "file:..." as a URI.
   std::error_code path_error;
@@ -328,6 +442,22 @@ SqliteStore::Result SqliteStore::open(const std::filesystem::path& given) {
     return result;
   }
   Attempt attempt = try_open(file);
+  // A store that cannot be written is still played with: never an empty store over saved progress.
+  if ((attempt.db == nullptr && !attempt.content_broken && std::filesystem::is_regular_file(file, path_error)) ||
+      attempt.read_only) {
+    const std::string why = attempt.error;
+    close_attempt(attempt);
+    Attempt reading;
+    if (attempt.read_only) reading.mirror = std::move(attempt.mirror);
+    if (attempt.read_only || read_saved_values(reading, file)) {
+      platform::log("SettingsStore: " + file.string() + " cannot be written (" + why +
+                    "); playing with the saved progress, but progress from now on is not saved");
+      result.store.reset(new SqliteStore(file, nullptr, nullptr, std::move(reading.mirror)));
+      result.read_only = true;
+      return result;
+    }
+    // Unreadable as well: on as before, with the reason of the first attempt.
+  }
   if (attempt.db == nullptr && attempt.file_is_broken && exists_at(file)) {
     std::string move_error;
     result.moved_aside = move_aside(file, move_error);
@@ -351,12 +481,63 @@ SqliteStore::SqliteStore(std::filesystem::path file, sqlite3* db, sqlite3_stmt* 
     : file_(std::move(file)), db_(db), upsert_(upsert), mirror_(std::move(mirror)) {}
 
 SqliteStore::~SqliteStore() {
+  if (in_batch_) end_batch();
   sqlite3_finalize(upsert_);
+  sqlite3_finalize(begin_);
+  sqlite3_finalize(commit_);
   sqlite3_close_v2(db_);
+}
+
+void SqliteStore::report_failure(const std::string& what) {
+  // The mirror still holds the value for this run; say so once, not on every write of a failing run.
+  if (!write_failing_) platform::log("SettingsStore: could not save to " + file_.string() + ": " + what);
+  write_failing_ = true;
+  if (!told_ && on_save_failed_) {
+    told_ = true;
+    on_save_failed_(what);
+  }
+}
+
+// Runs a statement of no parameters, prepared once and kept.
+bool SqliteStore::run(sqlite3_stmt*& statement, const char* sql) {
+  if (statement == nullptr &&
+      sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+    return false;
+  }
+  const int code = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  return code == SQLITE_DONE;
+}
+
+void SqliteStore::begin_batch() {
+  if (db_ == nullptr || in_batch_) return;
+  // IMMEDIATE takes the write lock now, so the batch cannot fail half way for want of it.
+  if (run(begin_, "BEGIN IMMEDIATE")) {
+    in_batch_ = true;
+  } else {
+    // Kept as single writes, as without a batch; only the all-or-nothing is lost.
+    report_failure(std::string("starting a transaction: ") + sqlite3_errmsg(db_));
+  }
+}
+
+void SqliteStore::end_batch() {
+  if (!in_batch_) return;
+  in_batch_ = false;
+  const bool broken = batch_broken_;
+  batch_broken_ = false;
+  if (sqlite3_get_autocommit(db_) != 0) return;  // already rolled back after a failed write
+  if (!broken && run(commit_, "COMMIT")) {
+    write_failing_ = false;
+    return;
+  }
+  report_failure(std::string("keeping a transaction: ") + sqlite3_errmsg(db_));
+  // Nothing of the batch reaches the file then, rather than a part of it.
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 template <typename Bind>
 void SqliteStore::persist(std::string_view key, int kind, Bind&& bind) {
+  if (db_ == nullptr || batch_broken_) return;  // read-only, or the rest of a batch that failed
   // SQLITE_STATIC: the key outlives the step, and copying it would cost an allocation per write.
   bind_text(upsert_, 1, key);
   sqlite3_bind_int(upsert_, 2, kind);
@@ -365,14 +546,16 @@ void SqliteStore::persist(std::string_view key, int kind, Bind&& bind) {
   sqlite3_reset(upsert_);
   sqlite3_clear_bindings(upsert_);
   if (code == SQLITE_DONE) {
-    write_failing_ = false;
+    if (!in_batch_) write_failing_ = false;
+    count_write_for_faults();
     return;
   }
-  // The mirror still holds the value for this run; say so once, not on every write of a failing run.
-  if (!write_failing_) {
-    platform::log("SettingsStore: could not save to " + file_.string() + ": " + sqlite3_errmsg(db_));
+  report_failure(sqlite3_errmsg(db_));
+  if (in_batch_) {
+    // The writes before this one in the batch must not be kept alone.
+    batch_broken_ = true;
+    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
-  write_failing_ = true;
 }
 
 std::optional<int> SqliteStore::read_int(std::string_view key) { return mirror_.read_int(key); }
