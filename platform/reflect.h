@@ -76,6 +76,8 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   std::vector<std::function<void()>> reset_statics;
+  /// Empties the static slots that hold this component, as it is destroyed.
+  std::vector<std::function<void(const Component&)>> release_statics;
   std::uint32_t hooks = 0;
 
   /// The field registered under that name, or nullptr.
@@ -168,9 +170,16 @@ class TypeBuilder {
   }
 
   /// Registers a static to reset when the app starts again (instance slots, run-once flags).
+  /// A slot that holds a component (an `instance`) is emptied when that component is destroyed,
+  /// so it never outlives its scene.
   template <class S>
   TypeBuilder& static_field(S* slot) {
     info_.reset_statics.push_back([slot] { *slot = S{}; });
+    if constexpr (std::is_pointer_v<S> && std::is_convertible_v<S, const Component*>) {
+      info_.release_statics.push_back([slot](const Component& c) {
+        if (*slot && static_cast<const Component*>(*slot) == &c) *slot = nullptr;
+      });
+    }
     return *this;
   }
 

@@ -136,7 +136,7 @@ class Scrollbar : public Selectable {
   float size = 0.2f;
 };
 
-/// The control selected last (by a press), or nullptr.
+/// The control selected last (by a press), or nullptr; none once its object is destroyed or its scene unloads.
 GameObject* selected_object();
 /// Makes an object the selected control (nullptr: none).
 void set_selected_object(GameObject* object);
