@@ -51,6 +51,9 @@ struct FieldInfo {
   std::function<Json(const Component&)> get;
   /// For reference fields: the object referred to (index for list elements, -1 for the field).
   std::function<GameObject*(const Component&, int index)> target;
+  /// Written through the class's setter, which keeps its rule (a clamp, listeners). Scene data sets
+  /// these after every plain field, so the setter sees the limits and targets of the whole scene.
+  bool through_setter = false;
 };
 
 struct OpInfo {
@@ -144,6 +147,24 @@ class TypeBuilder {
       };
     }
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  /// Registers a field whose writes keep a rule of the class: data is read into a copy of the
+  /// field, then handed to the setter (`field("value", &Slider::value, &Slider::set_value)`).
+  template <class M, class B, class S, class V>
+    requires std::is_base_of_v<B, T> && std::is_base_of_v<S, T> && std::is_convertible_v<const M&, V>
+  TypeBuilder& field(std::string name, M B::*member, void (S::*setter)(V)) {
+    field(std::move(name), member);
+    FieldInfo& f = info_.fields.back();
+    f.through_setter = true;
+    f.set = [member, setter](Component& c, const Json& j, RefResolver& r) {
+      T& self = static_cast<T&>(c);
+      M value = self.*member;
+      std::string error = Codec<M>::decode(j, value, r);
+      if (error.empty()) (self.*setter)(value);
+      return error;
+    };
     return *this;
   }
 

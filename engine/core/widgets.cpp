@@ -241,15 +241,15 @@ AMB_REGISTER_COMPONENT(Slider) {
   b.field("min_value", &Slider::min_value);
   b.field("max_value", &Slider::max_value);
   b.field("whole_numbers", &Slider::whole_numbers);
-  b.field("value", &Slider::value);
   b.field("onValueChanged", &Slider::onValueChanged);
+  b.field("value", &Slider::value, &Slider::set_value);
   b.op("set_value", &Slider::set_value);
 }
 
 AMB_REGISTER_COMPONENT(Toggle) {
   b.field("interactable", &Toggle::interactable);
-  b.field("is_on", &Toggle::is_on);
   b.field("onValueChanged", &Toggle::onValueChanged);
+  b.field("is_on", &Toggle::is_on, &Toggle::set_is_on);
   b.op("set_is_on", &Toggle::set_is_on);
 }
 
