@@ -9,6 +9,7 @@
 
 #include "platform/reflect.h"
 #include "platform/ui.h"  // the texture codec of target_texture
+#include "platform/video_file.h"
 
 namespace platform {
 
@@ -83,7 +84,19 @@ class VideoPlayer : public Component {
 
  private:
   void finish_prepare();
-  std::string source_path() const;
+  const std::string& source_path() const;
+  /// The file's facts, read again only when it is another file or it changed on disk.
+  std::optional<VideoFileInfo> read_file_info(const std::string& path, std::string& why);
+
+  // The file this player read last: a looping promotion is prepared again at every loop point.
+  struct ReadFile {
+    std::string path;
+    long long size = -1;
+    long long modified_ns = 0;
+    unsigned long long inode = 0;
+    VideoFileInfo info;
+  };
+  ReadFile read_file_;
 
   bool preparing_ = false;
   bool prepared_ = false;

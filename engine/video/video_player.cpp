@@ -1,4 +1,6 @@
 // The video player: headless playback that follows game time over the real length of the file.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <string>
 
@@ -20,9 +22,26 @@ void VideoPlayer::set_file(std::string path) {
   url = std::move(path);
 }
 
-std::string VideoPlayer::source_path() const {
+const std::string& VideoPlayer::source_path() const {
+  static const std::string kNone;
   if (source == Source::File) return url;
-  return clip ? clip->file_path : std::string();
+  return clip ? clip->file_path : kNone;
+}
+
+std::optional<VideoFileInfo> VideoPlayer::read_file_info(const std::string& path, std::string& why) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return probe_video_file(path, &why);  // says why it cannot be read
+  const long long modified_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec;
+  if (read_file_.path == path && read_file_.size == static_cast<long long>(st.st_size) &&
+      read_file_.modified_ns == modified_ns && read_file_.inode == static_cast<unsigned long long>(st.st_ino))
+    return read_file_.info;
+  auto info = probe_video_file(path, &why);
+  if (info) {
+    read_file_ = {path, static_cast<long long>(st.st_size), modified_ns, static_cast<unsigned long long>(st.st_ino), *info};
+  } else {
+    read_file_ = {};
+  }
+  return info;
 }
 
 void VideoPlayer::awake() {
@@ -73,9 +92,9 @@ long VideoPlayer::frame() const {
 
 void VideoPlayer::finish_prepare() {
   preparing_ = false;
-  const std::string path = source_path();
+  const std::string& path = source_path();
   std::string why;
-  auto info = path.empty() ? std::nullopt : probe_video_file(path, &why);
+  auto info = path.empty() ? std::nullopt : read_file_info(path, why);
   if (!info) {
     error_ = path.empty() ? "no source" : why;
     play_after_prepare_ = false;
