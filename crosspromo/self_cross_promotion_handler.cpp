@@ -1,6 +1,7 @@
 // The more-apps handler: descriptor cache and once-per-run update check, image downloads and the slot fill.
 #include "crosspromo/self_cross_promotion_handler.h"
 
+#include "crosspromo/descriptor_cache.h"
 #include "crosspromo/descriptor_codec.h"
 #include "crosspromo/descriptor_json.h"
 #include "crosspromo/self_cross_promo_utils.h"
@@ -31,14 +32,22 @@ std::shared_ptr<const CrossPromoDescriptor> SelfCrossPromotionHandler::parseResp
   return parse_descriptor<CrossPromoDescriptor>(text, std::string(KEY_APPLIST) + KEY_ANDROID, &SelfCrossPromotionHandler::parseItem);
 }
 
-void SelfCrossPromotionHandler::loadConfig() {
-  auto text = platform::read_file_text(SelfCrossPromoUtils::MORE_APPS_FILENAME);
-  _currentDesc = parseResponse(text ? *text : std::string());
+namespace {
+
+std::vector<std::string> media_of(int index) { return {SelfCrossPromoUtils::ImageFileName(index)}; }
+
+const DescriptorCache<CrossPromoDescriptor>& cache() {
+  static const DescriptorCache<CrossPromoDescriptor> files(SelfCrossPromoUtils::MORE_APPS_FILENAME,
+                                                           &SelfCrossPromotionHandler::parseResponse, &media_of);
+  return files;
 }
 
+}  // namespace
+
+void SelfCrossPromotionHandler::loadConfig() { _currentDesc = cache().load(); }
+
 void SelfCrossPromotionHandler::checkForUpdates() {
-  _updatesChecked = true;
-  start_routine(DownloadJsonDescriptor());
+  if (begin_update_check(_updatesChecked)) start_routine(DownloadJsonDescriptor());
 }
 
 void SelfCrossPromotionHandler::start() {
@@ -52,12 +61,9 @@ void SelfCrossPromotionHandler::start() {
 }
 
 platform::Routine SelfCrossPromotionHandler::DownloadJsonDescriptor() {
-  auto request = platform::web_get(configFileUrl);
+  auto request = platform::web_get(configFileUrl, platform::DownloadKind::Descriptor);
   co_await platform::wait_for(request);
-  if (!request->succeeded()) {
-    platform::log("SelfCrossPromo: WWW error: " + request->error());
-    co_return;
-  }
+  if (!download_succeeded(*request)) co_return;
   info("SelfCrossPromo: Descriptor downloaded");
   auto step = std::make_shared<StepState>();
   start_routine(updateMoreAppsPage(std::string(request->text()), step));
@@ -66,47 +72,35 @@ platform::Routine SelfCrossPromotionHandler::DownloadJsonDescriptor() {
 
 platform::Routine SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson,
                                                                 std::shared_ptr<StepState> step) {
-  auto desc = parseResponse(responseJson);
-  if (!desc) {
-    platform::log("SelfCrossPromo: Error parsing downloaded descriptor file");
-    step->done = true;
-    co_return;
-  }
-  bool force = false;
-  if (SelfCrossPromoUtils::ConfigFileExists()) {
-    // The cache is compared through the descriptor in memory; when that is missing (the file did not parse,
-    // or another start wrote it meanwhile) the file itself is read, so the rule never runs on nothing.
-    auto old = _currentDesc;
-    if (!old) {
-      auto text = platform::read_file_text(SelfCrossPromoUtils::MORE_APPS_FILENAME);
-      if (text) old = parseResponse(*text);
-    }
-    if (old && desc->Version <= old->Version) {
+  const auto update = cache().decide(responseJson, _currentDesc);
+  switch (update.kind) {
+    case UpdateKind::Unreadable:
+      step->done = true;
+      co_return;
+    case UpdateKind::NotNew:
       info("SelfCrossPromo: Downloaded version is not new.");
       step->done = true;
       co_return;
-    }
-    if (old) {
-      for (int i = desc->AppsCount; i < old->AppsCount; ++i) {
-        const std::string name = SelfCrossPromoUtils::ImageFileName(i);
-        if (platform::file_exists(name)) platform::delete_file(name);
-      }
-    }
-    force = true;
-  } else {
-    info("SelfCrossPromo: First time file load");
+    case UpdateKind::First:
+      info("SelfCrossPromo: First time file load");
+      cache().write(responseJson);
+      break;
+    case UpdateKind::Newer:
+      // Written by the fill once its images are in.
+      pending_ = std::make_shared<PendingDescriptor>(cache().file_name(), responseJson, 1);
+      break;
   }
-  if (!platform::write_file_atomic(SelfCrossPromoUtils::MORE_APPS_FILENAME, responseJson))
-    platform::log(std::string("SelfCrossPromo: could not write ") + SelfCrossPromoUtils::MORE_APPS_FILENAME);
-  _currentDesc = desc;
+  _currentDesc = update.desc;
   auto fill = std::make_shared<StepState>();
-  start_routine(updateUI(force, fill));
+  start_routine(updateUI(update.force(), fill));  // picks up pending_ as it starts
+  pending_.reset();
   co_await wait_step(fill);
   step->done = true;
 }
 
 platform::Routine SelfCrossPromotionHandler::updateUI(bool forceReplace, std::shared_ptr<StepState> step) {
   auto desc = _currentDesc;
+  auto pending = pending_;
   if (!desc) {
     platform::log("SelfCrossPromo: desciptor is NULL");
     // A cache that does not parse would otherwise block the promotion for good: ask for a fresh one.
@@ -127,6 +121,9 @@ platform::Routine SelfCrossPromotionHandler::updateUI(bool forceReplace, std::sh
     id = desc->Items[static_cast<std::size_t>(r)].Id.value_or(std::string());
     show_app(r);
   }
+  // The newer descriptor is written in the frame its last image came in: a fill cut short leaves the older
+  // one, so the next start runs the whole update again.
+  if (pending) pending->pass_ended();
   if (!forceReplace && !_updatesChecked) checkForUpdates();
   step->done = true;
 }
@@ -153,16 +150,8 @@ void SelfCrossPromotionHandler::show_app(int index) {
 
 platform::Routine SelfCrossPromotionHandler::downloadImage(int index, std::shared_ptr<const CrossPromoDescriptor> desc,
                                                            std::shared_ptr<StepState> step) {
-  auto request = platform::web_get(desc->Items[static_cast<std::size_t>(index)].IconUrl.value_or(std::string()));
-  co_await platform::wait_for(request);
-  if (!request->succeeded()) {
-    platform::log("SelfCrossPromo: WWW error: " + request->error());
-  } else {
-    const std::string name = SelfCrossPromoUtils::ImageFileName(index);
-    step->result = platform::write_file_atomic(name, request->bytes());
-    if (!step->result) platform::log("SelfCrossPromo: could not write " + name);
-  }
-  step->done = true;
+  return fetch_into(desc->Items[static_cast<std::size_t>(index)].IconUrl.value_or(std::string()),
+                    SelfCrossPromoUtils::ImageFileName(index), platform::DownloadKind::Image, std::move(step));
 }
 
 std::function<void()> SelfCrossPromotionHandler::getBtnAction(const std::string& appId) const {

@@ -11,6 +11,7 @@
 
 #include "core/store_links.h"
 #include "crosspromo/cross_promo_descriptor.h"
+#include "crosspromo/descriptor_cache.h"
 #include "crosspromo/descriptor_json.h"
 #include "crosspromo/step_state.h"
 #include "platform/reflect.h"
@@ -56,6 +57,8 @@ class SelfCrossPromotionHandler : public platform::Component, public DescriptorK
  private:
   void info(const std::string& line) const;
   void show_app(int index);
+
+  std::shared_ptr<PendingDescriptor> pending_;  // handed to the fill being started
 };
 
 }  // namespace crosspromo

@@ -1,4 +1,5 @@
 // The video handler's media passes: images and videos of the descriptor's apps fetched into the cache.
+#include "crosspromo/descriptor_cache.h"
 #include "crosspromo/video_cross_promo_utils.h"
 #include "crosspromo/video_cross_promotion_handler.h"
 #include "platform/files.h"
@@ -12,27 +13,17 @@ using ImageType = VideoCrossPromoUtils::ImageType;
 
 bool is_yes(const std::optional<std::string>& flag) { return flag && *flag == "Yes"; }
 
-// One GET into one cache file: the file is replaced only by a complete answer.
-platform::Routine fetch_into(std::string url, std::string name, std::shared_ptr<StepState> step) {
-  auto request = platform::web_get(url);
-  co_await platform::wait_for(request);
-  if (!request->succeeded()) {
-    platform::log("SelfCrossPromo: WWW error: " + request->error());
-  } else {
-    step->result = platform::write_file_atomic(name, request->bytes());
-    if (!step->result) platform::log("SelfCrossPromo: could not write " + name);
-  }
-  step->done = true;
-}
-
 const VideoCrossPromoAppItem& app_at(const VideoCrossPromoDescriptor& desc, int index) {
   return desc.Items[static_cast<std::size_t>(index)];
 }
 
 }  // namespace
 
+// A pass that walks its whole list tells the pending descriptor; one stopped on the way (its scene left,
+// the game killed) never does, and the update runs again at a later start.
 platform::Routine VideoCrossPromotionHandler::DownloadVideos(bool isForceReplace) {
   auto desc = _currentDesc;
+  auto pending = pending_;
   if (!desc) {
     platform::log("SelfCrossPromo: desciptor is NULL");
     co_return;
@@ -44,10 +35,12 @@ platform::Routine VideoCrossPromotionHandler::DownloadVideos(bool isForceReplace
     co_await wait_step(step);
     if (!step->result) platform::log("SelfCrossPromo: Failded to load videos");
   }
+  if (pending) pending->pass_ended();
 }
 
 platform::Routine VideoCrossPromotionHandler::DownloadImages(bool isForceReplace) {
   auto desc = _currentDesc;
+  auto pending = pending_;
   if (!desc) co_return;
   for (int u = 0; u < desc->AppsCount; ++u) {
     const AppItem& app = app_at(*desc, u);
@@ -71,24 +64,27 @@ platform::Routine VideoCrossPromotionHandler::DownloadImages(bool isForceReplace
       if (!step->result) platform::log("SelfCrossPromo: Failded to load image");
     }
   }
+  if (pending) pending->pass_ended();
 }
 
 platform::Routine VideoCrossPromotionHandler::DownloadPromos(int index, std::shared_ptr<const VideoCrossPromoDescriptor> desc,
                                                              std::shared_ptr<StepState> step) {
   return fetch_into(app_at(*desc, index).LoadingImageURL.value_or(std::string()),
-                    *VideoCrossPromoUtils::ImageFileName(index, ImageType::Promo), std::move(step));
+                    *VideoCrossPromoUtils::ImageFileName(index, ImageType::Promo), platform::DownloadKind::Image,
+                    std::move(step));
 }
 
 platform::Routine VideoCrossPromotionHandler::DownloadIcons(int index, std::shared_ptr<const VideoCrossPromoDescriptor> desc,
                                                             std::shared_ptr<StepState> step) {
   return fetch_into(app_at(*desc, index).IconURL.value_or(std::string()),
-                    *VideoCrossPromoUtils::ImageFileName(index, ImageType::Icon), std::move(step));
+                    *VideoCrossPromoUtils::ImageFileName(index, ImageType::Icon), platform::DownloadKind::Image,
+                    std::move(step));
 }
 
 platform::Routine VideoCrossPromotionHandler::DownloadVideo(int index, std::shared_ptr<const VideoCrossPromoDescriptor> desc,
                                                             std::shared_ptr<StepState> step) {
   return fetch_into(app_at(*desc, index).VideoURL.value_or(std::string()), VideoCrossPromoUtils::VideoFileName(index),
-                    std::move(step));
+                    platform::DownloadKind::Video, std::move(step));
 }
 
 }  // namespace crosspromo

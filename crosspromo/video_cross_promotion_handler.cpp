@@ -1,12 +1,11 @@
 // The video handler's descriptor side: parsing, the cache file, the once-per-run check and the update decision.
 #include "crosspromo/video_cross_promotion_handler.h"
 
+#include "crosspromo/descriptor_cache.h"
 #include "crosspromo/descriptor_codec.h"
 #include "crosspromo/descriptor_json.h"
 #include "crosspromo/store_link.h"
 #include "crosspromo/video_cross_promo_utils.h"
-#include "platform/device.h"
-#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/web.h"
 
@@ -32,16 +31,27 @@ std::shared_ptr<const VideoCrossPromoDescriptor> VideoCrossPromotionHandler::par
   return parse_descriptor<VideoCrossPromoDescriptor>(text, std::string(KEY_APPLIST) + KEY_ANDROID, &VideoCrossPromotionHandler::parseItem);
 }
 
-void VideoCrossPromotionHandler::loadConfig() {
-  auto text = platform::read_file_text(VideoCrossPromoUtils::MORE_APPS_FILENAME);
-  _currentDesc = parseResponse(text ? *text : std::string());
+namespace {
+
+std::vector<std::string> media_of(int index) {
+  // In the order they are deleted: the video, the icon, the still image.
+  return {VideoCrossPromoUtils::VideoFileName(index),
+          *VideoCrossPromoUtils::ImageFileName(index, VideoCrossPromoUtils::ImageType::Icon),
+          *VideoCrossPromoUtils::ImageFileName(index, VideoCrossPromoUtils::ImageType::Promo)};
 }
 
+const DescriptorCache<VideoCrossPromoDescriptor>& cache() {
+  static const DescriptorCache<VideoCrossPromoDescriptor> files(VideoCrossPromoUtils::MORE_APPS_FILENAME,
+                                                                &VideoCrossPromotionHandler::parseResponse, &media_of);
+  return files;
+}
+
+}  // namespace
+
+void VideoCrossPromotionHandler::loadConfig() { _currentDesc = cache().load(); }
+
 void VideoCrossPromotionHandler::checkForUpdates() {
-  // No network: nothing is asked and the flag stays clear, so a later start tries again.
-  if (!platform::device().internet_reachable()) return;
-  start_routine(DownloadJsonDescriptor());
-  _updatesChecked = true;
+  if (begin_update_check(_updatesChecked)) start_routine(DownloadJsonDescriptor());
 }
 
 void VideoCrossPromotionHandler::start() {
@@ -68,61 +78,44 @@ void VideoCrossPromotionHandler::start() {
 
 platform::Routine VideoCrossPromotionHandler::DownloadJsonDescriptor() {
   if (configFileUrl.empty()) co_return;
-  auto request = platform::web_get(configFileUrl);
+  auto request = platform::web_get(configFileUrl, platform::DownloadKind::Descriptor);
   co_await platform::wait_for(request);
-  if (!request->succeeded()) {
-    platform::log("SelfCrossPromo: WWW error: " + request->error());
-    co_return;
-  }
+  if (!download_succeeded(*request)) co_return;
   info("SelfCrossPromo: Descriptor downloaded");
   updateMoreAppsPage(std::string(request->text()));
 }
 
-void VideoCrossPromotionHandler::start_media_passes(bool force) {
-  // Started in the same frame and not awaited: the two passes run side by side.
+void VideoCrossPromotionHandler::start_media_passes(bool force, std::shared_ptr<PendingDescriptor> pending) {
+  // Started in the same frame and not awaited: the two passes run side by side. Each one picks up the
+  // pending descriptor as it starts.
+  pending_ = std::move(pending);
   start_routine(DownloadImages(force));
   start_routine(DownloadVideos(force));
+  pending_.reset();
 }
 
 void VideoCrossPromotionHandler::updateMoreAppsPage(const std::string& responseJson) {
-  auto desc = parseResponse(responseJson);
-  if (!desc) {
-    platform::log("SelfCrossPromo: Error parsing downloaded descriptor file");
-    return;
-  }
-  bool force = false;
-  if (VideoCrossPromoUtils::ConfigFileExists()) {
-    // Compared with the descriptor in memory; when there is none (the cache did not parse at start, or
-    // another start wrote it since), with the file itself, so the rule never runs on nothing.
-    auto old = _currentDesc;
-    if (!old) {
-      auto text = platform::read_file_text(VideoCrossPromoUtils::MORE_APPS_FILENAME);
-      if (text) old = parseResponse(*text);
-    }
-    if (old && desc->Version <= old->Version) {
-      _currentDesc = old;
-      start_media_passes(false);
+  const auto update = cache().decide(responseJson, _currentDesc);
+  std::shared_ptr<PendingDescriptor> pending;
+  switch (update.kind) {
+    case UpdateKind::Unreadable:
+      return;
+    case UpdateKind::NotNew:
+      _currentDesc = update.desc;
+      start_media_passes(false, nullptr);
       info("SelfCrossPromo: Downloaded version is not new.");
       return;
-    }
-    if (old) {
-      for (int i = desc->AppsCount; i < old->AppsCount; ++i) {
-        const std::string names[] = {VideoCrossPromoUtils::VideoFileName(i),
-                                     *VideoCrossPromoUtils::ImageFileName(i, VideoCrossPromoUtils::ImageType::Icon),
-                                     *VideoCrossPromoUtils::ImageFileName(i, VideoCrossPromoUtils::ImageType::Promo)};
-        for (const auto& name : names) {
-          if (platform::file_exists(name)) platform::delete_file(name);
-        }
-      }
-    }
-    force = true;
-  } else {
-    info("SelfCrossPromo: First time file load");
+    case UpdateKind::First:
+      info("SelfCrossPromo: First time file load");
+      cache().write(responseJson);
+      break;
+    case UpdateKind::Newer:
+      // Written when both passes have ended.
+      pending = std::make_shared<PendingDescriptor>(cache().file_name(), responseJson, 2);
+      break;
   }
-  if (!platform::write_file_atomic(VideoCrossPromoUtils::MORE_APPS_FILENAME, responseJson))
-    platform::log(std::string("SelfCrossPromo: could not write ") + VideoCrossPromoUtils::MORE_APPS_FILENAME);
-  _currentDesc = desc;
-  start_media_passes(force);
+  _currentDesc = update.desc;
+  start_media_passes(update.force(), std::move(pending));
 }
 
 std::function<void()> VideoCrossPromotionHandler::getBtnAction(const std::string& appId) const {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/store_links.h"
+#include "crosspromo/descriptor_cache.h"
 #include "crosspromo/descriptor_json.h"
 #include "crosspromo/step_state.h"
 #include "crosspromo/video_cross_promo_descriptor.h"
@@ -101,12 +102,14 @@ class VideoCrossPromotionHandler : public platform::Component, public Descriptor
   bool qualifies(const AppItem& app, Use use) const;
   /// A uniformly drawn index among the apps that qualify for use; nullopt when none does.
   std::optional<int> choose_app(Use use);
-  void start_media_passes(bool force);
+  /// Starts the image pass, then the video pass; a newer descriptor waits in pending until both have ended.
+  void start_media_passes(bool force, std::shared_ptr<PendingDescriptor> pending);
   void show_loading_fallback();
   static void set_button_action(platform::Button* button, std::function<void()> action);
   static void set_object_active(platform::Component* widget, bool active);
 
   std::vector<int> candidates_;
+  std::shared_ptr<PendingDescriptor> pending_;  // handed to the passes being started
 };
 
 }  // namespace crosspromo

@@ -28,7 +28,11 @@ class WebRequest : public AsyncOperation {
   virtual void abort() = 0;
 };
 
+/// What a download is for. Each kind has its own size cap: a larger answer fails instead of growing without end.
+enum class DownloadKind { Descriptor, Image, Video };
+
 /// Starts a GET of url (http or https only; anything else fails at once); the result arrives over later frames.
-std::shared_ptr<WebRequest> web_get(std::string_view url);
+/// There is no limit on the total time, but a transfer that stops moving fails as stalled.
+std::shared_ptr<WebRequest> web_get(std::string_view url, DownloadKind kind = DownloadKind::Descriptor);
 
 }  // namespace platform

@@ -73,8 +73,14 @@ bool write_file_atomic(const std::filesystem::path& target, std::span<const std:
   std::filesystem::path temporary;
   int fd = -1;
   for (int tries = 0; fd < 0 && tries < kCreateTries; ++tries) {
-    temporary = folder / ("." + target.filename().string() + std::string(kTemporaryMarker) +
-                          std::to_string(::getpid()) + "-" + std::to_string(g_sequence.fetch_add(1)));
+    // Built by appending: GCC 12 at -O2 warns falsely (-Wrestrict) on "." + std::string&&.
+    std::string name = ".";
+    name += target.filename().string();
+    name += kTemporaryMarker;
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(g_sequence.fetch_add(1));
+    temporary = folder / name;
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }

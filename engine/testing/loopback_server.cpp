@@ -27,6 +27,7 @@ namespace {
 constexpr std::size_t kMaxRequestBytes = 64 * 1024;
 constexpr int kLingerMs = 1000;  // how long a finished answer waits for the client to hang up
 constexpr std::size_t kFileChunkBytes = 4 * 1024 * 1024;
+constexpr std::size_t kEndlessChunkBytes = 64 * 1024;
 
 enum class Ready { yes, stopped, timed_out, failed };
 
@@ -128,12 +129,14 @@ const char* reason_phrase(int status) {
   }
 }
 
-std::string head_of(int status, std::string_view content_type, std::size_t length,
+// A length of nullopt leaves Content-Length out: the body then ends when the connection closes.
+std::string head_of(int status, std::string_view content_type, std::optional<std::size_t> length,
                     std::string_view location) {
   std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason_phrase(status) + "\r\n";
   head += "Content-Type: ";
   head += content_type;
-  head += "\r\nContent-Length: " + std::to_string(length) + "\r\n";
+  head += "\r\n";
+  if (length) head += "Content-Length: " + std::to_string(*length) + "\r\n";
   if (!location.empty()) {
     head += "Location: ";
     head += location;
@@ -217,6 +220,13 @@ LoopbackRoute LoopbackRoute::redirect(std::string location, int status) {
   route.status = status;
   route.location = std::move(location);
   route.body = "Moved";
+  return route;
+}
+
+LoopbackRoute LoopbackRoute::endless_body() {
+  LoopbackRoute route;
+  route.endless = true;
+  route.content_type = "application/octet-stream";
   return route;
 }
 
@@ -497,8 +507,18 @@ void LoopbackServer::answer(int fd, std::string_view path, bool head_only, Answe
   if (route && route->truncate_at) to_send = std::min(to_send, *route->truncate_at);
   if (route && route->stall_at) to_send = std::min(to_send, *route->stall_at);
 
-  const std::string head = head_of(status, content_type, length, location);
+  const bool endless = route && route->endless && file_fd < 0;
+  const std::string head =
+      head_of(status, content_type, endless ? std::nullopt : std::optional<std::size_t>(length), location);
   bool sent = send_all(fd, head.data(), head.size(), stop_read_fd_);
+  if (sent && endless && !head_only) {
+    static const std::string chunk(kEndlessChunkBytes, 'x');
+    while (send_all(fd, chunk.data(), chunk.size(), stop_read_fd_)) {
+    }
+    ::close(fd);  // the client hung up, or the server stops
+    answering.done();
+    return;
+  }
   if (sent && !head_only) {
     sent = file_fd >= 0 ? send_file(fd, file_fd, to_send, stop_read_fd_)
                         : send_all(fd, body.data(), to_send, stop_read_fd_);

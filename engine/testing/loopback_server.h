@@ -29,11 +29,14 @@ struct LoopbackRoute {
   std::optional<std::size_t> truncate_at;
   // Sends this many body bytes, then holds the connection open and silent: a stalled download.
   std::optional<std::size_t> stall_at;
+  // Sends no length and a body that never ends, as fast as the client takes it, until it hangs up.
+  bool endless = false;
 
   // Short forms for tests: LoopbackRoute::text("{}").delayed(2.0).
   static LoopbackRoute text(std::string body, int status = 200);
   static LoopbackRoute file_bytes(std::string path);
   static LoopbackRoute redirect(std::string location, int status = 302);
+  static LoopbackRoute endless_body();
   LoopbackRoute delayed(double seconds) const;
   LoopbackRoute cut_at(std::size_t bytes) const;
   LoopbackRoute stalled_at(std::size_t bytes) const;

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -12,6 +13,7 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} * 1024 * 1024;
+constexpr std::size_t kPage = 4096;
 // From here on the body is mapped; below it malloc is as fast and wastes nothing.
 constexpr std::size_t kMapFrom = std::size_t{4} * 1024 * 1024;
 
@@ -22,7 +24,7 @@ void advise_huge_pages(void* start, std::size_t length) {
   ::madvise(start, length, MADV_HUGEPAGE);
 }
 
-// A fresh mapping of length bytes (a multiple of kHugePage) that starts on a huge-page boundary.
+// A fresh mapping of length bytes (a multiple of a page) that starts on a huge-page boundary.
 std::uint8_t* map_aligned(std::size_t length) {
   const std::size_t padded = length + kHugePage;
   void* raw = ::mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -32,7 +34,8 @@ std::uint8_t* map_aligned(std::size_t length) {
   auto* aligned = base + (round_up(address, kHugePage) - address);
   if (aligned > base) ::munmap(base, static_cast<std::size_t>(aligned - base));
   std::uint8_t* end = base + padded;
-  if (aligned + length < end) ::munmap(aligned + length, static_cast<std::size_t>(end - (aligned + length)));
+  std::uint8_t* tail = aligned + round_up(length, kPage);
+  if (tail < end) ::munmap(tail, static_cast<std::size_t>(end - tail));
   advise_huge_pages(aligned, length);
   return aligned;
 }
@@ -45,6 +48,7 @@ DownloadBuffer::DownloadBuffer(DownloadBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)),
+      limit_(other.limit_),
       mapped_(std::exchange(other.mapped_, false)) {}
 
 DownloadBuffer& DownloadBuffer::operator=(DownloadBuffer&& other) noexcept {
@@ -53,6 +57,7 @@ DownloadBuffer& DownloadBuffer::operator=(DownloadBuffer&& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
+    limit_ = other.limit_;
     mapped_ = std::exchange(other.mapped_, false);
   }
   return *this;
@@ -71,6 +76,7 @@ void DownloadBuffer::release() {
 
 bool DownloadBuffer::reserve(std::size_t bytes) {
   if (bytes <= capacity_) return true;
+  if (bytes > limit_) return false;
   if (bytes > std::numeric_limits<std::size_t>::max() - 2 * kHugePage) return false;
 
   if (bytes < kMapFrom) {
@@ -81,7 +87,9 @@ bool DownloadBuffer::reserve(std::size_t bytes) {
     return true;
   }
 
-  const std::size_t length = round_up(bytes, kHugePage);
+  // Whole huge pages, but never past the limit's last page.
+  std::size_t length = round_up(bytes, kHugePage);
+  if (limit_ <= std::numeric_limits<std::size_t>::max() - kPage) length = std::min(length, round_up(limit_, kPage));
   if (mapped_) {
     // The kernel moves the pages instead of copying them. The new address may lose the huge-page
     // alignment; the pages already faulted in keep their size, so that costs little.
@@ -106,8 +114,10 @@ bool DownloadBuffer::append(const void* data, std::size_t size) {
   if (size > capacity_ - size_) {
     if (size > std::numeric_limits<std::size_t>::max() / 2 - size_) return false;
     const std::size_t needed = size_ + size;
-    // Doubling keeps appends of an unknown-length body linear.
-    if (!reserve(needed > 2 * capacity_ ? needed : 2 * capacity_)) return false;
+    if (needed > limit_) return false;
+    // Doubling keeps appends of an unknown-length body linear; the limit bounds the last step.
+    const std::size_t doubled = std::min(2 * capacity_, limit_);
+    if (!reserve(needed > doubled ? needed : doubled)) return false;
   }
   std::memcpy(data_ + size_, data, size);
   size_ += size;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace engine {
@@ -19,10 +20,16 @@ class DownloadBuffer {
   DownloadBuffer(const DownloadBuffer&) = delete;
   DownloadBuffer& operator=(const DownloadBuffer&) = delete;
 
-  /// Makes room for bytes in all; false when memory is short (the contents stay).
+  /// The most bytes the buffer may hold; its room never grows past it (rounded up to a memory page).
+  void set_limit(std::size_t bytes) { limit_ = bytes; }
+  std::size_t limit() const { return limit_; }
+
+  /// Makes room for bytes in all; false when memory is short or bytes passes the limit (the contents stay).
   bool reserve(std::size_t bytes);
-  /// Appends size bytes; false when memory is short (the contents stay).
+  /// Appends size bytes; false when memory is short or the limit would be passed (the contents stay).
   bool append(const void* data, std::size_t size);
+  /// Gives the memory back; the limit stays.
+  void release();
   /// Empties the buffer and keeps its room.
   void clear() { size_ = 0; }
 
@@ -32,11 +39,10 @@ class DownloadBuffer {
   bool empty() const { return size_ == 0; }
 
  private:
-  void release();
-
   std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t limit_ = std::numeric_limits<std::size_t>::max();
   bool mapped_ = false;  // data_ comes from mmap, not malloc
 };
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/web/download_limits.h"
+
 namespace engine {
 namespace {
-// Content-Length comes from the server: trust it for reserving only this far.
-constexpr std::int64_t kMaxReserveBytes = std::int64_t{256} * 1024 * 1024;
 constexpr const char* kAborted = "Request aborted";
 }  // namespace
 
@@ -48,14 +48,33 @@ void HttpRequest::begin_answer(std::string_view status_line) {
   expected_bytes_ = -1;
 }
 
-void HttpRequest::expect_body_bytes(std::int64_t bytes) {
+void HttpRequest::set_cap(std::size_t bytes) { body_.set_limit(bytes); }
+
+void HttpRequest::stop_at_cap() {
+  over_cap_ = true;
+  if (error_.empty()) error_ = cap_error(body_.limit());
+  body_.release();
+}
+
+bool HttpRequest::expect_body_bytes(std::int64_t bytes) {
   expected_bytes_ = bytes;
-  if (bytes <= 0) return;
+  if (bytes <= 0) return true;
+  // An answer that says it is too large is refused before any of it is taken in.
+  if (static_cast<std::uint64_t>(bytes) > body_.limit()) {
+    stop_at_cap();
+    return false;
+  }
   // Failing is not fatal: the body still grows as it arrives, and append reports a real shortage.
-  body_.reserve(static_cast<std::size_t>(std::min(bytes, kMaxReserveBytes)));
+  body_.reserve(static_cast<std::size_t>(bytes));
+  return true;
 }
 
 bool HttpRequest::append(const char* data, std::size_t size) {
+  if (over_cap_) return false;
+  if (size > body_.limit() - body_.size()) {
+    stop_at_cap();
+    return false;
+  }
   if (body_.append(data, size)) return true;
   if (error_.empty()) error_ = "Out of memory for the download";
   return false;

@@ -29,13 +29,22 @@ class HttpRequest final : public platform::WebRequest {
 
   // The web service fills the request in as the answer arrives, all on the main thread.
 
+  /// The most body bytes this answer may bring; past it the download fails and its bytes are let go.
+  void set_cap(std::size_t bytes);
+  std::size_t cap() const { return body_.limit(); }
+  /// True once the answer passed its cap.
+  bool over_cap() const { return over_cap_; }
+
+  /// True once the first header line of an answer has come.
+  bool answer_begun() const { return !status_line_.empty(); }
+
   /// True when abort() ended the request before the transfer finished.
   bool abort_requested() const { return aborted_; }
   /// A new answer begins (a redirect brings several); status_line is its first header line.
   void begin_answer(std::string_view status_line);
-  /// The answer announced its body size; room for it is reserved up to a sane limit.
-  void expect_body_bytes(std::int64_t bytes);
-  /// Appends body bytes; false (and an error noted) when memory runs out.
+  /// The answer announced its body size; room for it is reserved. False (error noted) when it passes the cap.
+  bool expect_body_bytes(std::int64_t bytes);
+  /// Appends body bytes; false (and an error noted) when memory runs out or the cap would be passed.
   bool append(const char* data, std::size_t size);
   /// The transfer completed; a status outside 2xx makes it a failure with the status line as error.
   void complete(long status);
@@ -50,6 +59,9 @@ class HttpRequest final : public platform::WebRequest {
   long status_ = 0;
   bool done_ = false;
   bool aborted_ = false;
+  bool over_cap_ = false;
+
+  void stop_at_cap();
 };
 
 }  // namespace engine

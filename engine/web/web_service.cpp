@@ -2,6 +2,7 @@
 #include "engine/web/web_service.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -27,6 +28,7 @@ void init_curl_once() {
 
 WebService::WebService(const WebServiceDef& def) : def_(def) {
   init_curl_once();
+  last_clock_ = clock_now();
   multi_ = curl_multi_init();
   if (!multi_) platform::log("Web: could not start the web service; downloads will fail");
   transfers_.reserve(16);
@@ -41,7 +43,17 @@ WebService::~WebService() {
   if (g_service == this) g_service = nullptr;
 }
 
-std::shared_ptr<platform::WebRequest> WebService::get(std::string_view url) {
+double WebService::clock_now() const {
+  if (clock_) return clock_();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void WebService::set_clock(std::function<double()> clock) {
+  clock_ = std::move(clock);
+  last_clock_ = clock_now();
+}
+
+std::shared_ptr<platform::WebRequest> WebService::get(std::string_view url, platform::DownloadKind kind) {
   const std::string refusal = web_url_refusal(url);
   if (!refusal.empty()) {
     platform::log("Web: refused \"" + std::string(url) + "\": " + refusal);
@@ -51,6 +63,8 @@ std::shared_ptr<platform::WebRequest> WebService::get(std::string_view url) {
 
   auto transfer = std::make_unique<Transfer>();
   transfer->request = std::make_shared<HttpRequest>();
+  transfer->request->set_cap(def_.limits.cap(kind));
+  transfer->window_start = moving_time_;
   transfer->easy = curl_easy_init();
   if (!transfer->easy) return HttpRequest::failed("Out of memory for the download");
   if (!configure(*transfer, std::string(url))) {
@@ -91,6 +105,7 @@ bool WebService::configure(Transfer& transfer, const std::string& url) {
 
 std::size_t WebService::on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
+  transfer->received += size * count;
   const std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) transfer->request->begin_answer(line);
   return size * count;
@@ -98,11 +113,13 @@ std::size_t WebService::on_header(char* data, std::size_t size, std::size_t coun
 
 std::size_t WebService::on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
+  transfer->received += size * count;
   HttpRequest& request = *transfer->request;
   if (request.bytes().empty()) {  // first bytes of this answer: its length is known by now
     curl_off_t length = -1;
-    if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) {
-      request.expect_body_bytes(length);
+    if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        !request.expect_body_bytes(length)) {
+      return 0;
     }
   }
   // Anything but the full count tells curl to stop with a write error.
@@ -110,6 +127,10 @@ std::size_t WebService::on_body(char* data, std::size_t size, std::size_t count,
 }
 
 void WebService::pump() {
+  const double clock = clock_now();
+  const double step = std::clamp(clock - last_clock_, 0.0, def_.limits.stall_step_max_s);
+  last_clock_ = clock;
+  moving_time_ += step;
   if (transfers_.empty()) return;
   for (std::size_t i = transfers_.size(); i-- > 0;) {
     if (transfers_[i]->request->abort_requested()) remove_at(i);
@@ -128,6 +149,28 @@ void WebService::pump() {
     if (found == transfers_.end()) continue;
     finish(**found, result);
     remove_at(static_cast<std::size_t>(found - transfers_.begin()));
+  }
+  end_stalled_transfers();
+}
+
+void WebService::end_stalled_transfers() {
+  // Checked after curl has read what waited in the sockets, so a long gap between pumps is no stall.
+  const double window = def_.limits.stall_window_s;
+  if (!(window > 0)) return;
+  const double at = moving_time_;
+  for (std::size_t i = transfers_.size(); i-- > 0;) {
+    Transfer& transfer = *transfers_[i];
+    if (at - transfer.window_start < window) continue;
+    const double wanted = static_cast<double>(def_.limits.stall_bytes_per_second) * (at - transfer.window_start);
+    if (static_cast<double>(transfer.received - transfer.window_received) < wanted) {
+      long status = 0;
+      curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+      transfer.request->fail(status, stall_error(def_.limits));
+      remove_at(i);
+      continue;
+    }
+    transfer.window_start = at;
+    transfer.window_received = transfer.received;
   }
 }
 
@@ -181,8 +224,8 @@ WebService* web_service() { return g_service; }
 
 namespace platform {
 
-std::shared_ptr<WebRequest> web_get(std::string_view url) {
-  if (engine::WebService* service = engine::web_service()) return service->get(url);
+std::shared_ptr<WebRequest> web_get(std::string_view url, DownloadKind kind) {
+  if (engine::WebService* service = engine::web_service()) return service->get(url, kind);
   platform::log("Web: no web service is running; \"" + std::string(url) + "\" is not fetched");
   return engine::HttpRequest::failed("Web service unavailable");
 }

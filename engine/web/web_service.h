@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/web/download_limits.h"
 #include "engine/web/http_request.h"
 #include "platform/web.h"
 
@@ -19,6 +20,7 @@ struct WebServiceDef {
   // Bytes curl reads per call: large, so a fast server is drained in few calls.
   long receive_buffer_bytes = 512 * 1024;
   long max_redirects = 10;
+  DownloadLimits limits;
 };
 
 /// Runs every web download of the process. Main thread only.
@@ -30,8 +32,14 @@ class WebService {
   WebService(const WebService&) = delete;
   WebService& operator=(const WebService&) = delete;
 
-  /// Starts a GET of url. A refused address fails at once with a log line. No time-out is set.
-  std::shared_ptr<platform::WebRequest> get(std::string_view url);
+  /// Starts a GET of url, capped by the kind's size. A refused address fails at once with a log line.
+  /// No time-out is set; a transfer that stalls for a whole stall window fails.
+  std::shared_ptr<platform::WebRequest> get(std::string_view url,
+                                            platform::DownloadKind kind = platform::DownloadKind::Descriptor);
+
+  /// The clock of the stall window, in seconds (by default the system's steady clock). The game gives
+  /// its own real-time clock, so a paused or suspended game does not count as a stall.
+  void set_clock(std::function<double()> clock);
 
   /// Moves every transfer along without waiting; called once per frame.
   void pump();
@@ -49,6 +57,9 @@ class WebService {
   struct Transfer {
     CURL* easy = nullptr;
     std::shared_ptr<HttpRequest> request;
+    std::size_t received = 0;         // header and body bytes so far
+    double window_start = 0;          // when the current stall window began
+    std::size_t window_received = 0;  // received at that moment
   };
 
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user);
@@ -56,8 +67,13 @@ class WebService {
   bool configure(Transfer& transfer, const std::string& url);
   void finish(Transfer& transfer, CURLcode result);
   void remove_at(std::size_t index);
+  void end_stalled_transfers();
+  double clock_now() const;
 
   WebServiceDef def_;
+  std::function<double()> clock_;
+  double last_clock_ = 0;  // the clock at the last pump
+  double moving_time_ = 0;  // time the transfers had to move, each gap between pumps bounded
   CURLM* multi_ = nullptr;
   std::vector<std::unique_ptr<Transfer>> transfers_;
 };

@@ -67,11 +67,12 @@ class Game {
   }
   /// Runs frames until done holds; between frames it waits on the sockets of pending downloads (never
   /// on a clock), for at most timeout of real time overall.
-  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                 float dt = 1.0f / 60) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      host_->frame(1.0f / 60);
+      host_->frame(dt);
       if (auto* web = engine::web_service(); web && web->pending_count() > 0)
         web->pump_until([web] { return web->pending_count() == 0; }, std::chrono::milliseconds(20));
     }

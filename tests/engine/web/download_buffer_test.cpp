@@ -83,5 +83,25 @@ TEST(DownloadBuffer, move_hands_over_the_bytes) {
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), target.bytes().begin()));
 }
 
+TEST(DownloadBuffer, room_never_grows_past_the_limit) {
+  // Limits below, at and far above the switch to mapped memory, one of them not a whole huge page.
+  const std::size_t kMiB = 1024 * 1024;
+  const std::size_t limits[] = {1 * kMiB, 5 * kMiB, 16 * kMiB + 4096, 40 * kMiB};
+  const auto chunk = pattern(64 * 1024 + 3, 9);
+  for (const std::size_t limit : limits) {
+    DownloadBuffer buffer;
+    buffer.set_limit(limit);
+    std::size_t peak = 0;
+    while (buffer.append(chunk.data(), chunk.size())) peak = std::max(peak, buffer.capacity());
+    EXPECT_LE(peak, limit) << limit;
+    EXPECT_LE(buffer.size(), limit) << limit;
+    EXPECT_GT(buffer.size() + chunk.size(), limit) << limit;  // it stopped only for the limit
+    EXPECT_FALSE(buffer.reserve(limit + 1)) << limit;
+    EXPECT_LE(buffer.capacity(), limit) << limit;
+    // What was taken in stays whole.
+    EXPECT_TRUE(std::equal(chunk.begin(), chunk.end(), buffer.bytes().begin())) << limit;
+  }
+}
+
 }  // namespace
 }  // namespace engine

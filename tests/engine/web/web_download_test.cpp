@@ -59,7 +59,8 @@ TEST_F(WebDownload, file_download_gives_every_byte) {
   ScratchFolder folder;
   server_.set_route("/v0.mp4", LoopbackRoute::file_bytes(folder.write("v0.mp4", bytes)));
 
-  auto request = fetch(server_.url("/v0.mp4"));
+  auto request = web_.get(server_.url("/v0.mp4"), platform::DownloadKind::Video);
+  ASSERT_TRUE(web_.pump_until_done(*request, kPatience));
 
   ASSERT_TRUE(request->succeeded()) << request->error();
   ASSERT_EQ(request->bytes().size(), bytes.size());
