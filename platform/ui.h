@@ -141,7 +141,8 @@ GameObject* selected_object();
 /// Makes an object the selected control (nullptr: none).
 void set_selected_object(GameObject* object);
 
-/// Runs scene-data listeners; an argument from the listener overrides `value`.
+/// Runs scene-data listeners; an argument from the listener overrides `value`. None run while a scene
+/// or template is being built from its file.
 void run_bindings(const std::vector<ButtonBinding>& bindings, const Json* value);
 
 template <>

@@ -240,8 +240,13 @@ GameObject* SceneBuilder::build_object(const json& object, SceneRecord& scene, p
 bool SceneBuilder::finish() {
   if (!error_.empty()) return false;
   FileResolver resolver(roots_, assets_);
+  world_.begin_building();
+  struct EndBuilding {
+    World& world;
+    ~EndBuilding() { world.end_building(); }
+  } end_building{world_};
   // Plain fields of every component first, then those written through setters: a slider's value
-  // is clamped to limits that are already set, and its listeners find their targets filled in.
+  // is clamped to limits that are already set.
   for (const bool setters : {false, true}) {
     for (const PendingComponent& p : pending_) {
       const platform::TypeInfo& type = p.component->type();

@@ -36,6 +36,7 @@ bool Selectable::is_interactable() const {
 }
 
 void run_bindings(const std::vector<ButtonBinding>& bindings, const Json* value) {
+  if (engine::Engine::has_current() && engine::Engine::current().world().building_scene()) return;
   for (const ButtonBinding& b : bindings) {
     if (!b.target || b.target->destroyed()) continue;
     if (b.component == kObjectListener) {
