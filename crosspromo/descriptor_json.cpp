@@ -63,7 +63,34 @@ bool read_text(const nlohmann::json& app, std::string_view key, std::optional<st
   return true;
 }
 
+namespace {
+// Brackets outside strings, counted before parsing: the document is outside input, and a value nested
+// thousands deep would cost stack in every later copy or comparison of it.
+bool nests_deeper_than(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+}  // namespace
+
 std::optional<nlohmann::json> parse_document(std::string_view text) {
+  if (nests_deeper_than(text, kMaxDescriptorDepth)) return std::nullopt;
   // allow_exceptions = false: a malformed document comes back as a discarded value.
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return std::nullopt;

@@ -23,7 +23,11 @@ int read_version(const nlohmann::json& document);
 /// A text value of an app object: absent when the key is missing or null. False when the value is of another type.
 bool read_text(const nlohmann::json& app, std::string_view key, std::optional<std::string>& out);
 
-/// Parses descriptor text without throwing; nullopt when it is not JSON or not an object.
+/// How deep lists and objects may nest in a descriptor (a real one nests 3 levels).
+inline constexpr int kMaxDescriptorDepth = 64;
+
+/// Parses descriptor text without throwing; nullopt when it is not JSON, not an object, or nests deeper
+/// than kMaxDescriptorDepth.
 std::optional<nlohmann::json> parse_document(std::string_view text);
 
 /// The app list under key: an empty list when the key is missing; nullptr when it is not a list of objects.

@@ -93,6 +93,8 @@ void _UIManager::MissionClearFunc() {
   // delivery) would pay and write the coins twice.
   if (result_open_) return;
   result_open_ = true;
+  // A delivery or a crash with under 11 s left must not keep beeping over the result screen.
+  stop_time_warning();
 
   platform::AudioListener::set_paused(false);
   set_buttons_interactable(false);

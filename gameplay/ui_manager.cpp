@@ -91,7 +91,7 @@ void _UIManager::update() {
       if (!RevivePanel || !RevivePanel->active_self()) time -= platform::Time::delta_time();
       if (Timer) Timer->text = SetTimeSpan(time);
     } else {
-      cancel_invoke("TimerSound");
+      stop_time_warning();
       onetimecheckComFailed = true;
       keys::kTimeU.set(keys::kTimedOut);
       GameoverDialog();
@@ -123,6 +123,8 @@ void _UIManager::TimerSound() {
   set_timer_colour(kRed);
   if (logInfo) platform::log("_UIManager: low-time beep");
 }
+
+void _UIManager::stop_time_warning() { cancel_invoke("TimerSound"); }
 
 void _UIManager::set_timer_colour(platform::Color c) {
   if (Timer) Timer->color = c;

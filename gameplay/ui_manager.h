@@ -140,6 +140,8 @@ class _UIManager : public platform::Component {
 
  private:
   void set_timer_colour(platform::Color c);
+  /// Ends the low-time beep: the run is over, however it ended.
+  void stop_time_warning();
   void set_buttons_interactable(bool on);
 
   platform::Routine count_up_to_target();

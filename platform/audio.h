@@ -44,7 +44,7 @@ class AudioSource : public Component {
   int one_shot_count_ = 0;
 };
 
-/// The global listener: master volume and the pause of every source.
+/// The listener of the run: master volume and the pause of every source (reset when the game stops).
 class AudioListener {
  public:
   /// Master volume, 0 to 1.

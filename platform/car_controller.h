@@ -1,4 +1,4 @@
-// The car physics package's shared settings: every vehicle of the run steers by them until the app stops.
+// The car physics package's shared settings: every vehicle of the run steers by them until the game stops.
 #pragma once
 
 namespace platform {
@@ -11,7 +11,7 @@ struct CarControllerSettings {
   float tilt_sensitivity = 0.0f;
 };
 
-/// The one set of shared settings of this run.
+/// The one set of shared settings of this run (back to the defaults when the game stops).
 CarControllerSettings& car_controller_settings();
 
 }  // namespace platform

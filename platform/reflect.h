@@ -51,6 +51,9 @@ struct FieldInfo {
   std::function<Json(const Component&)> get;
   /// For reference fields: the object referred to (index for list elements, -1 for the field).
   std::function<GameObject*(const Component&, int index)> target;
+  /// Written through the class's setter, which keeps its rule (a clamp, listeners). Scene data sets
+  /// these after every plain field, so the setter sees the limits and targets of the whole scene.
+  bool through_setter = false;
 };
 
 struct OpInfo {
@@ -76,6 +79,8 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   std::vector<std::function<void()>> reset_statics;
+  /// Empties the static slots that hold this component, as it is destroyed.
+  std::vector<std::function<void(const Component&)>> release_statics;
   std::uint32_t hooks = 0;
 
   /// The field registered under that name, or nullptr.
@@ -145,6 +150,24 @@ class TypeBuilder {
     return *this;
   }
 
+  /// Registers a field whose writes keep a rule of the class: data is read into a copy of the
+  /// field, then handed to the setter (`field("value", &Slider::value, &Slider::set_value)`).
+  template <class M, class B, class S, class V>
+    requires std::is_base_of_v<B, T> && std::is_base_of_v<S, T> && std::is_convertible_v<const M&, V>
+  TypeBuilder& field(std::string name, M B::*member, void (S::*setter)(V)) {
+    field(std::move(name), member);
+    FieldInfo& f = info_.fields.back();
+    f.through_setter = true;
+    f.set = [member, setter](Component& c, const Json& j, RefResolver& r) {
+      T& self = static_cast<T&>(c);
+      M value = self.*member;
+      std::string error = Codec<M>::decode(j, value, r);
+      if (error.empty()) (self.*setter)(value);
+      return error;
+    };
+    return *this;
+  }
+
   /// Registers an operation (a member function taking values that scene data can hold).
   template <class R, class... A>
   TypeBuilder& op(std::string name, R (T::*fn)(A...)) {
@@ -168,9 +191,16 @@ class TypeBuilder {
   }
 
   /// Registers a static to reset when the app starts again (instance slots, run-once flags).
+  /// A slot that holds a component (an `instance`) is emptied when that component is destroyed,
+  /// so it never outlives its scene.
   template <class S>
   TypeBuilder& static_field(S* slot) {
     info_.reset_statics.push_back([slot] { *slot = S{}; });
+    if constexpr (std::is_pointer_v<S> && std::is_convertible_v<S, const Component*>) {
+      info_.release_statics.push_back([slot](const Component& c) {
+        if (*slot && static_cast<const Component*>(*slot) == &c) *slot = nullptr;
+      });
+    }
     return *this;
   }
 

@@ -136,12 +136,13 @@ class Scrollbar : public Selectable {
   float size = 0.2f;
 };
 
-/// The control selected last (by a press), or nullptr.
+/// The control selected last (by a press), or nullptr; none once its object is destroyed or its scene unloads.
 GameObject* selected_object();
 /// Makes an object the selected control (nullptr: none).
 void set_selected_object(GameObject* object);
 
-/// Runs scene-data listeners; an argument from the listener overrides `value`.
+/// Runs scene-data listeners; an argument from the listener overrides `value`. None run while a scene
+/// or template is being built from its file.
 void run_bindings(const std::vector<ButtonBinding>& bindings, const Json* value);
 
 template <>

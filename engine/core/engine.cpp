@@ -39,7 +39,11 @@ Engine::Engine(EngineConfig config)
       scenes_(std::make_unique<SceneManager>(*this)),
       tweens_(std::make_unique<Tweener>()) {
   g_current = this;
-  world_.on_target_destroyed = [this](const void* target) { tweens_->kill_target(target); };
+  world_.on_target_destroyed = [this](const void* target) {
+    tweens_->kill_target(target);
+    // A selected control whose object goes (destroyed, or its scene unloaded) is no longer selected.
+    if (run_state_.selected && target == &run_state_.selected->transform()) run_state_.selected = nullptr;
+  };
 }
 
 Engine::~Engine() {
@@ -58,6 +62,7 @@ void Engine::shutdown() {
   tweens_->kill_all();
   world_.clear();
   scheduler_.clear();
+  run_state_ = RunState{};
 }
 
 void Engine::send_application_pause(bool paused) {

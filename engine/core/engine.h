@@ -8,6 +8,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/input_state.h"
+#include "engine/core/run_state.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/world.h"
 
@@ -61,6 +62,8 @@ class Engine {
   AssetCache& assets() { return *assets_; }
   Tweener& tweens() { return *tweens_; }
   InputState& input() { return input_; }
+  /// The selected control, the listener and the car settings of this run.
+  RunState& run_state() { return run_state_; }
   const EngineConfig& config() const { return config_; }
   /// Adds work done at the start of every frame (web transfers, device events).
   void add_pump(std::function<void()> pump) { pumps_.push_back(std::move(pump)); }
@@ -81,6 +84,7 @@ class Engine {
   EngineConfig config_;
   Clock clock_;
   InputState input_;
+  RunState run_state_;
   std::vector<std::function<void()>> pumps_;
   Scheduler scheduler_;
   World world_;

@@ -1,4 +1,5 @@
 // Diagnostic components for engine scenes: they log what the engine does to them.
+#include <sstream>
 #include <string>
 
 #include "platform/log.h"
@@ -41,6 +42,14 @@ class LifecycleProbe : public Component {
   void Schedule(float delay) { invoke("Fire", delay); }
   void Cancel() { cancel_invoke("Fire"); }
   void StartWaits(float game_s, float real_s) { start_routine(waits(game_s, real_s)); }
+  /// Logs "<label> heard <v>"; the listener of sliders in tests.
+  void Heard(float v) {
+    std::ostringstream text;
+    text << "heard " << v;
+    say(text.str());
+  }
+  /// Logs "<label> heard on" or "off"; the listener of toggles in tests.
+  void HeardSwitch(bool on) { say(on ? "heard on" : "heard off"); }
 
  private:
   Routine waits(float game_s, float real_s) {
@@ -59,6 +68,8 @@ AMB_REGISTER_COMPONENT(LifecycleProbe) {
   b.op("Fire", &LifecycleProbe::Fire);
   b.op("Schedule", &LifecycleProbe::Schedule);
   b.op("Cancel", &LifecycleProbe::Cancel);
+  b.op("Heard", &LifecycleProbe::Heard);
+  b.op("HeardSwitch", &LifecycleProbe::HeardSwitch);
   b.op("StartWaits", &LifecycleProbe::StartWaits);
 }
 

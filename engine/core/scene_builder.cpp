@@ -324,21 +324,31 @@ GameObject* SceneBuilder::build_object(const json& object, SceneRecord& scene, p
 bool SceneBuilder::finish() {
   if (!error_.empty()) return false;
   FileResolver resolver(roots_, assets_);
-  for (const PendingComponent& p : pending_) {
-    const platform::TypeInfo& type = p.component->type();
-    if (p.scope) {
-      resolver.set_root(p.scope->root, p.scope->root_name);
-    } else {
-      resolver.set_root(nullptr, {});
-    }
-    // A fault in a placed template's own data names the template file too.
-    const std::string where = p.scope ? " (in " + p.scope->file + ")" : std::string();
-    for (const auto& [key, value] : p.data->items()) {
-      if (key == "type" || key == "enabled") continue;
-      const platform::FieldInfo* field = type.field(key);
-      if (!field) return fail(p.path, type.name + "." + key + ": unknown field" + where);
-      std::string e = field->set(*p.component, value, resolver);
-      if (!e.empty()) return fail(p.path, type.name + "." + key + ": " + e + where);
+  world_.begin_building();
+  struct EndBuilding {
+    World& world;
+    ~EndBuilding() { world.end_building(); }
+  } end_building{world_};
+  // Plain fields of every component first, then those written through setters: a slider's value
+  // is clamped to limits that are already set.
+  for (const bool setters : {false, true}) {
+    for (const PendingComponent& p : pending_) {
+      const platform::TypeInfo& type = p.component->type();
+      if (p.scope) {
+        resolver.set_root(p.scope->root, p.scope->root_name);
+      } else {
+        resolver.set_root(nullptr, {});
+      }
+      // A fault in a placed template's own data names the template file too.
+      const std::string where = p.scope ? " (in " + p.scope->file + ")" : std::string();
+      for (const auto& [key, value] : p.data->items()) {
+        if (key == "type" || key == "enabled") continue;
+        const platform::FieldInfo* field = type.field(key);
+        if (!field) return fail(p.path, type.name + "." + key + ": unknown field" + where);
+        if (field->through_setter != setters) continue;
+        std::string e = field->set(*p.component, value, resolver);
+        if (!e.empty()) return fail(p.path, type.name + "." + key + ": " + e + where);
+      }
     }
   }
   return true;

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/object_access.h"
 #include "platform/audio.h"
+#include "platform/car_controller.h"
 #include "platform/image.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -14,13 +15,16 @@
 namespace platform {
 
 namespace {
-GameObject* g_selected = nullptr;
-float g_listener_volume = 1.0f;
-bool g_audio_paused = false;
+engine::RunState& run_state() { return engine::Engine::current().run_state(); }
 }  // namespace
 
-GameObject* selected_object() { return g_selected; }
-void set_selected_object(GameObject* object) { g_selected = object; }
+GameObject* selected_object() { return run_state().selected; }
+void set_selected_object(GameObject* object) {
+  // A destroyed object would never be cleared again: it is already on its way out.
+  run_state().selected = object && !object->destroyed() ? object : nullptr;
+}
+
+CarControllerSettings& car_controller_settings() { return run_state().car_controller; }
 
 bool Selectable::is_interactable() const {
   if (!interactable || !is_active_and_enabled()) return false;
@@ -32,6 +36,7 @@ bool Selectable::is_interactable() const {
 }
 
 void run_bindings(const std::vector<ButtonBinding>& bindings, const Json* value) {
+  if (engine::Engine::has_current() && engine::Engine::current().world().building_scene()) return;
   for (const ButtonBinding& b : bindings) {
     if (!b.target || b.target->destroyed()) continue;
     if (b.component == kObjectListener) {
@@ -180,10 +185,10 @@ void AudioSource::on_enable() {
 }
 void AudioSource::on_disable() { stop(); }
 
-float AudioListener::volume() { return g_listener_volume; }
-void AudioListener::set_volume(float volume) { g_listener_volume = std::clamp(volume, 0.0f, 1.0f); }
-bool AudioListener::paused() { return g_audio_paused; }
-void AudioListener::set_paused(bool paused) { g_audio_paused = paused; }
+float AudioListener::volume() { return run_state().listener_volume; }
+void AudioListener::set_volume(float volume) { run_state().listener_volume = std::clamp(volume, 0.0f, 1.0f); }
+bool AudioListener::paused() { return run_state().audio_paused; }
+void AudioListener::set_paused(bool paused) { run_state().audio_paused = paused; }
 
 // ---- Registration ----
 
@@ -239,15 +244,15 @@ AMB_REGISTER_COMPONENT(Slider) {
   b.field("min_value", &Slider::min_value);
   b.field("max_value", &Slider::max_value);
   b.field("whole_numbers", &Slider::whole_numbers);
-  b.field("value", &Slider::value);
   b.field("onValueChanged", &Slider::onValueChanged);
+  b.field("value", &Slider::value, &Slider::set_value);
   b.op("set_value", &Slider::set_value);
 }
 
 AMB_REGISTER_COMPONENT(Toggle) {
   b.field("interactable", &Toggle::interactable);
-  b.field("is_on", &Toggle::is_on);
   b.field("onValueChanged", &Toggle::onValueChanged);
+  b.field("is_on", &Toggle::is_on, &Toggle::set_is_on);
   b.op("set_is_on", &Toggle::set_is_on);
 }
 

@@ -244,6 +244,8 @@ void World::destroy_tree(GameObject& o) {
     scheduler_.forget(*c);
     std::erase(start_pending_, c.get());
     if (A::awoken(*c)) c->on_destroy();
+    // After on_destroy, which may still read its own slot.
+    for (const auto& release : c->type().release_statics) release(*c);
     if (on_target_destroyed) on_target_destroyed(c.get());
   }
   if (on_target_destroyed) on_target_destroyed(&o.transform());

@@ -104,6 +104,12 @@ class World {
 
   platform::GameObject* find_with_tag(std::string_view tag) const;
 
+  /// True while scene data is written into new objects: listeners stay quiet then, since the
+  /// objects they would reach are not awake yet and a value read from a file is no change.
+  bool building_scene() const { return building_ > 0; }
+  void begin_building() { ++building_; }
+  void end_building() { --building_; }
+
   /// Told of every component and transform that goes, so services holding them (tweens) let go.
   std::function<void(const void*)> on_target_destroyed;
   std::size_t object_count() const { return objects_.size(); }
@@ -135,6 +141,7 @@ class World {
   // Reused lists of objects whose activation changed; one per nesting level of activate().
   std::deque<std::vector<platform::GameObject*>> scratch_;
   std::size_t scratch_depth_ = 0;
+  int building_ = 0;
   HookList updates_, fixed_updates_, late_updates_, guis_;
 };
 

@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "crosspromo/descriptor_json.h"
 #include "crosspromo/self_cross_promotion_handler.h"
 #include "crosspromo/video_cross_promotion_handler.h"
 #include "tests/crosspromo/crosspromo_test_support.h"
 
 namespace {
 
+using crosspromo::kMaxDescriptorDepth;
 using crosspromo::SelfCrossPromotionHandler;
 using crosspromo::VideoCrossPromotionHandler;
 using crosspromo_test::LogLines;
@@ -92,11 +94,24 @@ TEST(DescriptorParse, bad_documents_are_refused_with_the_parse_error_line) {
   }
 }
 
-TEST(DescriptorParse, deeply_nested_or_huge_documents_do_not_crash) {
-  std::string deep = "{\"Version\": 1, \"x\": " + std::string(200000, '[') + std::string(200000, ']') + "}";
-  auto desc = VideoCrossPromotionHandler::parseResponse(deep);
+TEST(DescriptorParse, nesting_up_to_the_limit_reads_and_one_level_past_it_is_refused) {
+  // The outer object is one level; brackets inside a string (after an escaped quote too) count for nothing.
+  auto nested = [](int levels) {
+    const int lists = levels - 1;
+    return "{\"Version\": 1, \"Note\": \"a \\\"[[[[{{\", \"x\": " + std::string(lists, '[') + std::string(lists, ']') + "}";
+  };
+  auto desc = VideoCrossPromotionHandler::parseResponse(nested(kMaxDescriptorDepth));
   ASSERT_TRUE(desc);
   EXPECT_EQ(desc->Version, 1);
+  EXPECT_TRUE(SelfCrossPromotionHandler::parseResponse(nested(kMaxDescriptorDepth)));
+
+  LogLines log;
+  EXPECT_FALSE(VideoCrossPromotionHandler::parseResponse(nested(kMaxDescriptorDepth + 1)));
+  EXPECT_FALSE(SelfCrossPromotionHandler::parseResponse(nested(kMaxDescriptorDepth + 1)));
+  EXPECT_EQ(log.count("SelfCrossPromo: Json parse error"), 2);
+}
+
+TEST(DescriptorParse, huge_documents_do_not_crash) {
 
   std::string many = "{\"AppsList-Android\": [";
   for (int i = 0; i < 20000; ++i) many += std::string(i ? "," : "") + "{\"AppTitle\": \"" + std::string(50, 'x') + "\"}";
@@ -106,7 +121,7 @@ TEST(DescriptorParse, deeply_nested_or_huge_documents_do_not_crash) {
   EXPECT_EQ(big->AppsCount, 20000);
 
   LogLines log;
-  EXPECT_FALSE(VideoCrossPromotionHandler::parseResponse(std::string(100000, '[')));
+  EXPECT_FALSE(VideoCrossPromotionHandler::parseResponse(std::string(kMaxDescriptorDepth + 1, '[')));
   EXPECT_TRUE(log.has("SelfCrossPromo: Json parse error"));
 }
 

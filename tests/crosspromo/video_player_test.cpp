@@ -112,3 +112,27 @@ TEST(VideoPlayer, stop_rewinds_and_needs_a_new_prepare) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VideoPlayer, preparing_again_reads_the_file_again_only_once_it_changed) {
+  PlayerRig rig(2.0, 10);
+  rig.player->set_file(rig.video);
+  rig.player->prepare();
+  rig.game.frames(1);
+  ASSERT_EQ(rig.player->frame_count(), 20);
+  rig.player->prepare();  // as at a loop point: the same file
+  rig.game.frames(1);
+  EXPECT_EQ(rig.player->frame_count(), 20);
+
+  // A newer download written over the same path is a new video.
+  std::string error;
+  ASSERT_TRUE(engine::write_test_video(rig.video, 3.0, 10, 16, 16, &error)) << error;
+  rig.player->prepare();
+  rig.game.frames(1);
+  EXPECT_EQ(rig.player->frame_count(), 30);
+  EXPECT_NEAR(rig.player->length(), 3.0, 0.01);
+  EXPECT_EQ(rig.prepared, 3);
+}
+
+}  // namespace

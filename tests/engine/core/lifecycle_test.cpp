@@ -43,9 +43,18 @@ class Actor : public platform::Component {
   }
 };
 
+/// Claims a static slot in awake and, like some game components, never gives it back itself.
+class Singleton : public platform::Component {
+  AMB_COMPONENT(Singleton)
+ public:
+  static inline Singleton* instance = nullptr;
+  void awake() override { instance = this; }
+};
+
 }  // namespace
 
 AMB_REGISTER_COMPONENT(Actor) { b.op("Tick", &Actor::Tick); }
+AMB_REGISTER_COMPONENT(Singleton) { b.static_field(&Singleton::instance); }
 
 namespace {
 
@@ -159,6 +168,34 @@ TEST_F(Fixture, scene_unloaded_with_a_destruction_pending_frees_cleanly) {
   e.world().set_active_scene(scene);
   frame();
   EXPECT_EQ(std::count(Actor::calls.begin(), Actor::calls.end(), "A destroy"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Fixture, static_slot_of_a_component_is_emptied_when_it_is_destroyed_or_its_scene_unloads) {
+  auto make = [&](const std::string& name) -> Singleton& {
+    platform::GameObject& o = e.world().create(name, *scene, nullptr);
+    auto& s = static_cast<Singleton&>(e.world().add_component(o, std::make_unique<Singleton>()));
+    e.world().activate(o);
+    return s;
+  };
+  Singleton& first = make("First");
+  Singleton& second = make("Second");
+  ASSERT_EQ(Singleton::instance, &second);
+  platform::destroy_now(&first.game_object());
+  EXPECT_EQ(Singleton::instance, &second);  // another one's slot stays
+  platform::destroy(&second.game_object());
+  frame();
+  EXPECT_EQ(Singleton::instance, nullptr);
+
+  make("Third");
+  ASSERT_NE(Singleton::instance, nullptr);
+  e.world().unload_scene(*scene);
+  scene = &e.world().add_scene("Next");
+  e.world().set_active_scene(scene);
+  EXPECT_EQ(Singleton::instance, nullptr);
 }
 
 }  // namespace

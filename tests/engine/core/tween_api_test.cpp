@@ -50,11 +50,19 @@ TEST_F(TweenFixture, completion_runs_once_at_the_end) {
 }
 
 TEST_F(TweenFixture, destroying_the_target_kills_its_tweens) {
-  platform::TweenHandle h = platform::tween::fill(*image, 0.0f, {.duration = 1.0f});
-  ASSERT_TRUE(platform::tween::is_active(h));
+  int completed = 0;
+  platform::TweenOptions o{.duration = 0.5f};
+  o.on_complete = [&] { ++completed; };
+  platform::TweenHandle fill = platform::tween::fill(*image, 0.0f, o);
+  platform::TweenHandle grow = platform::tween::scale(bar->transform(), {2, 2, 2}, o);
+  ASSERT_TRUE(platform::tween::is_active(fill));
   platform::destroy_now(bar);
-  EXPECT_FALSE(platform::tween::is_active(h));
-  e.run_frame(1.0f / 60);  // nothing writes to the gone widget
+  EXPECT_FALSE(platform::tween::is_active(fill));
+  EXPECT_FALSE(platform::tween::is_active(grow));
+  // Past the end: killed tweens neither write to the gone widget nor complete.
+  for (int i = 0; i < 60; ++i) e.run_frame(1.0f / 60);
+  EXPECT_EQ(e.tweens().active_count(), 0u);
+  EXPECT_EQ(completed, 0);
 }
 
 }  // namespace
