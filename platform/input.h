@@ -8,11 +8,13 @@
 
 namespace platform {
 
-enum class Key { Escape, Back, Space, Return, Up, Down, Left, Right, W, A, S, D, Count };
+enum class Key { Escape, Back, Space, Return, Up, Down, Left, Right, W, A, S, D, E, Count };
 
 struct Touch {
   Vec2 position;
   Vec2 delta;
+  /// The finger moved in this frame (a resting finger has no movement).
+  bool moving() const { return delta.x != 0 || delta.y != 0; }
 };
 
 class Input {

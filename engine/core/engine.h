@@ -17,6 +17,8 @@ class Physics;
 class SceneManager;
 class AssetCache;
 class Tweener;
+class RenderRecorder;
+class Navigation;
 
 /// What the engine tells the app (and the headless runner) about while it runs.
 class EngineObserver {
@@ -52,6 +54,8 @@ class Engine {
   AssetCache& assets() { return *assets_; }
   Tweener& tweens() { return *tweens_; }
   InputState& input() { return input_; }
+  RenderRecorder& render() { return *render_; }
+  Navigation& navigation() { return *navigation_; }
   const EngineConfig& config() const { return config_; }
   /// Adds work done at the start of every frame (web transfers, device events).
   void add_pump(std::function<void()> pump) { pumps_.push_back(std::move(pump)); }
@@ -79,6 +83,8 @@ class Engine {
   std::unique_ptr<AssetCache> assets_;
   std::unique_ptr<SceneManager> scenes_;
   std::unique_ptr<Tweener> tweens_;
+  std::unique_ptr<RenderRecorder> render_;
+  std::unique_ptr<Navigation> navigation_;
   EngineObserver* observer_ = nullptr;
   bool quit_requested_ = false;
   bool shut_down_ = false;

@@ -213,6 +213,7 @@ bool Input::key_from_name(std::string_view name, Key& out) {
       {"Escape", Key::Escape}, {"Back", Key::Back}, {"Space", Key::Space}, {"Return", Key::Return},
       {"Up", Key::Up},         {"Down", Key::Down}, {"Left", Key::Left},   {"Right", Key::Right},
       {"W", Key::W},           {"A", Key::A},       {"S", Key::S},         {"D", Key::D},
+      {"E", Key::E},
   };
   for (const auto& [n, k] : kNames) {
     if (n == name) {
