@@ -78,6 +78,7 @@ bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& er
   // The object checks read {"active": REF} as {"active": REF, "is": true}.
   const json want_flag = e.contains("is") ? e["is"] : json(true);
 
+  if (bool handled = false, held = check_render(e, found, error, handled); handled) return held;
   if (e.contains("not")) {
     json inner;
     std::string inner_error;

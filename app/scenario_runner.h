@@ -70,6 +70,10 @@ class ScenarioRunner final : public platform::LogSink, public platform::StoreObs
   bool check(const nlohmann::json& expect, nlohmann::json& found, std::string& error);
   bool check_unchecked(const nlohmann::json& expect, nlohmann::json& found, std::string& error);
   bool expect(const nlohmann::json& expectation);
+  /// The render-model expectations (line, material, global_texture, gui); `handled` false for others.
+  bool check_render(const nlohmann::json& e, nlohmann::json& found, std::string& error, bool& handled);
+  /// The step that presses an immediate-mode GUI button by its label.
+  bool run_gui_step(const nlohmann::json& step);
 
   void trace(const std::string& kind, nlohmann::json fields);
   bool fail_step(const std::string& message);

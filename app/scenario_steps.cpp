@@ -232,6 +232,8 @@ bool ScenarioRunner::run_step_unchecked(const json& step) {
     if (!scale.is_number() || !(scale.get<double>() >= 0) || scale.get<double>() > std::numeric_limits<float>::max())
       return fail_step("time_scale is a number from 0: " + step.dump());
     eng.clock().time_scale = scale.get<float>();
+  } else if (step.contains("gui")) {
+    return run_gui_step(step);
   } else if (step.contains("expect")) {
     return expect(step["expect"]);
   } else {

@@ -93,6 +93,7 @@ inline float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.
 /// The rotation a fraction t (clamped to 0..1) of the way from a to b along the shorter arc.
 inline Quat slerp(Quat a, Quat b, float t) {
   t = clamp01(t);
+  if (t == 1.0f) return b;  // exactly on the target, so a rig at the end holds it
   float d = dot(a, b);
   if (d < 0) {
     b = {-b.x, -b.y, -b.z, -b.w};
@@ -114,6 +115,7 @@ inline Quat slerp(Quat a, Quat b, float t) {
 /// from a's toward b's by the fraction t of the angle between them while the length goes linearly.
 inline Vec3 slerp(Vec3 a, Vec3 b, float t) {
   t = clamp01(t);
+  if (t == 1.0f) return b;
   const float la = a.length(), lb = b.length();
   if (la < 1e-6f || lb < 1e-6f) return lerp(a, b, t);
   const Vec3 da = a * (1.0f / la), db = b * (1.0f / lb);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct FieldInfo {
   std::function<Json(const Component&)> get;
   /// For reference fields: the object referred to (index for list elements, -1 for the field).
   std::function<GameObject*(const Component&, int index)> target;
+  /// The field's C++ type and its address in a component, for checks that need the value itself.
+  const std::type_info* value_type = nullptr;
+  std::function<const void*(const Component&)> address;
 };
 
 struct OpInfo {
@@ -136,6 +140,8 @@ class TypeBuilder {
       return Codec<M>::decode(j, static_cast<T&>(c).*member, r);
     };
     f.get = [member](const Component& c) { return Codec<M>::encode(static_cast<const T&>(c).*member); };
+    f.value_type = &typeid(M);
+    f.address = [member](const Component& c) -> const void* { return &(static_cast<const T&>(c).*member); };
     if constexpr (requires(const M& m) { Codec<M>::target(m, 0); }) {
       f.target = [member](const Component& c, int index) {
         return Codec<M>::target(static_cast<const T&>(c).*member, index);
