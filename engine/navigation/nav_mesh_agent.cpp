@@ -50,6 +50,10 @@ std::span<const Vec3> NavMeshAgent::corners() {
 
 AMB_REGISTER_COMPONENT(NavMeshSource) { b.field("walkable", &NavMeshSource::walkable); }
 
-AMB_REGISTER_COMPONENT(NavMeshAgent) {}
+AMB_REGISTER_COMPONENT(NavMeshAgent) {
+  b.op("SetNextPosition", &NavMeshAgent::set_next_position);
+  b.op("SetDestination", &NavMeshAgent::set_destination);
+  b.op("ResetPath", &NavMeshAgent::reset_path);
+}
 
 }  // namespace platform
