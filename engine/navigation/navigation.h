@@ -43,6 +43,8 @@ class Navigation {
 
   /// Builds the mesh now if the sources changed since the last build.
   void ensure_built();
+  /// Forgets the mesh, so the next query builds it again (as a changed level would).
+  void invalidate() { dirty_ = true; }
   /// Grows with every build, so agents know their path is stale.
   std::uint64_t revision() const { return revision_; }
   /// True when the last build made a mesh.
