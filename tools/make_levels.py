@@ -84,8 +84,9 @@ def level(n, L):
         nav(solid("BlockA", [-20, 8, L["cross_z"] - 30], [18, 16, 30], BLOCK), False),
         nav(solid("BlockB", [20, 6, L["cross_z"] - 30], [18, 12, 30], BLOCK), False),
         nav(solid("BlockC", [-20, 10, L["cross_z"] + 30], [18, 20, 30], BLOCK), False),
-        # A ramp up to the flat roof of a parking deck.
-        nav(solid("Ramp", [L["ramp_x"], 3, L["cross_z"] + 18], [10, 1, 26], GREY, rotation=[-14, 0, 0]), True),
+        # A ramp from the cross road up to the flat roof of a parking deck: 25 degrees over 26 m
+        # rises the deck's 11 m, its foot at the road's edge and its top at the roof's.
+        nav(solid("Ramp", [L["ramp_x"], 5.05, L["cross_z"] + 18], [10, 1, 26], GREY, rotation=[-25, 0, 0]), True),
         nav(solid("Rooftop", [L["ramp_x"], 5.5, L["cross_z"] + 50], [30, 11, 40], GREY), True),
     ] + hospital_roads(L["hospital"], L["cross_z"])
     accident = {

@@ -110,11 +110,18 @@ TEST_F(Route, on_the_level_the_drop_off_leg_passes_beside_the_hospital) {
   EXPECT_LT(std::hypot(corners.back().x - 0, corners.back().z - 150), 1.0f);
 }
 
-TEST_F(Route, every_level_has_routes_to_both_goals) {
+TEST_F(Route, every_level_has_routes_to_both_goals_and_up_the_ramp_to_the_roof) {
   for (int level = 0; level < 3; ++level) {
     start(std::filesystem::path(AMB_SOURCE_DIR) / "assets", "GamePlay", level);
     auto* agent = gameplay::AgentPath::instance->agent;
     const Vec3 start_pos = platform::find_with_tag("PlayerPos")->transform().position();
+    // The deck's roof is reached up the ramp.
+    const Vec3 roof = find(*host_, "Rooftop")->transform().position() + Vec3{0, 5.5f, 0};
+    agent->set_next_position(start_pos);
+    agent->set_destination(roof);
+    ASSERT_TRUE(agent->has_path()) << "level " << level << " to the roof";
+    EXPECT_NEAR(agent->corners().back().y, 11.0f, 0.5f) << "level " << level;
+    EXPECT_LT(std::hypot(agent->corners().back().x - roof.x, agent->corners().back().z - roof.z), 1.0f);
     for (const char* tag : {"Patient", "SlideStart"}) {
       agent->set_next_position(start_pos);
       const Vec3 goal = platform::find_with_tag(tag)->transform().position();
