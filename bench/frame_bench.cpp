@@ -8,6 +8,7 @@
 #include "bench/alloc_counter.h"
 #include "engine/core/engine.h"
 #include "engine/core/physics.h"
+#include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/reflect.h"
 #include "platform/time.h"
@@ -28,6 +29,23 @@ class Spinner : public platform::Component {
   float angle_ = 0;
 };
 
+/// Plans a route every frame from a moving point, as the route agent does for a driving ambulance.
+class RouteProbe : public platform::Component {
+  AMB_COMPONENT(RouteProbe)
+ public:
+  platform::NavMeshAgent* agent = nullptr;
+  std::size_t corners = 0;
+  void update() override {
+    x_ = x_ > 100.0f ? -100.0f : x_ + 0.5f;
+    agent->set_next_position({x_, 1.3f, -150});
+    agent->set_destination({150, 0, 150});
+    corners += agent->corners().size();
+  }
+
+ private:
+  float x_ = -100;
+};
+
 /// Counts trigger stays, like the loading bar does.
 class StayCounter : public platform::Component {
   AMB_COMPONENT(StayCounter)
@@ -40,6 +58,7 @@ class StayCounter : public platform::Component {
 
 AMB_REGISTER_COMPONENT(Spinner) { b.field("speed", &Spinner::speed); }
 AMB_REGISTER_COMPONENT(StayCounter) { b.field("stays", &StayCounter::stays); }
+AMB_REGISTER_COMPONENT(RouteProbe) {}
 
 namespace {
 
@@ -63,6 +82,16 @@ void BM_GameplayFrame(benchmark::State& state) {
 
   auto& ground = make(world, scene, nullptr, {0, -0.5f, 0});
   add<platform::BoxCollider>(world, ground).size = {400, 1, 400};
+  // Drivable ground with a few buildings on it, and one route planned per frame across it.
+  add<platform::NavMeshSource>(world, ground);
+  for (int i = 0; i < 5; ++i) {
+    auto& block = make(world, scene, nullptr, {-100.0f + 50.0f * static_cast<float>(i), 5, 20});
+    add<platform::BoxCollider>(world, block).size = {30, 10, 30};
+    add<platform::NavMeshSource>(world, block).walkable = false;
+  }
+  auto& route = make(world, scene, nullptr, {});
+  RouteProbe& probe = add<RouteProbe>(world, route);
+  probe.agent = &add<platform::NavMeshAgent>(world, route);
   int objects = 1;
   // 50 triggers in a row, two bodies resting in each.
   for (int i = 0; i < 50; ++i) {
@@ -96,6 +125,7 @@ void BM_GameplayFrame(benchmark::State& state) {
 
   // Settle: bodies come to rest, first-frame work and pools warm up.
   for (int i = 0; i < 240; ++i) engine.run_frame(1.0f / 60.0f);
+  probe.corners = 0;
 
   std::vector<double> frame_us;
   frame_us.reserve(1 << 16);
@@ -117,6 +147,7 @@ void BM_GameplayFrame(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(world.object_count());
   state.counters["per_frame_components"] = static_cast<double>(world.updates().size());
   state.counters["colliders"] = static_cast<double>(engine.physics().collider_count());
+  state.counters["route_corners"] = frames ? static_cast<double>(probe.corners) / static_cast<double>(frames) : 0;
 }
 
 }  // namespace
