@@ -81,6 +81,7 @@ class Material {
  private:
   const Property* find(std::string_view property) const;
   Property& slot(std::string_view property, Kind kind);
+  Property& texture_slot(std::string_view property);
 
   std::shared_ptr<const Shader> shader_;
   std::vector<Property> properties_;

@@ -48,6 +48,12 @@ Material::Property& Material::slot(std::string_view property, Kind kind) {
   return p;
 }
 
+Material::Property& Material::texture_slot(std::string_view property) {
+  for (Property& p : properties_)
+    if (p.name == property) return p;
+  return slot(property, Kind::Texture);
+}
+
 Color Material::get_color(std::string_view property) const {
   const Property* p = find(property);
   return p ? p->color : Color{0, 0, 0, 0};
@@ -69,18 +75,13 @@ Vec2 Material::get_texture_offset(std::string_view property) const {
   const Property* p = find(property);
   return p ? p->offset : Vec2{0, 0};
 }
-void Material::set_texture_offset(std::string_view property, Vec2 offset) {
-  Property* p = const_cast<Property*>(find(property));
-  (p ? *p : slot(property, Kind::Texture)).offset = offset;
-}
+// Offset and scale keep a property's kind: they may be set before or after its texture.
+void Material::set_texture_offset(std::string_view property, Vec2 offset) { texture_slot(property).offset = offset; }
 Vec2 Material::get_texture_scale(std::string_view property) const {
   const Property* p = find(property);
   return p ? p->scale : Vec2{1, 1};
 }
-void Material::set_texture_scale(std::string_view property, Vec2 scale) {
-  Property* p = const_cast<Property*>(find(property));
-  (p ? *p : slot(property, Kind::Texture)).scale = scale;
-}
+void Material::set_texture_scale(std::string_view property, Vec2 scale) { texture_slot(property).scale = scale; }
 
 std::shared_ptr<Material> load_material(std::string_view path, std::string& error) {
   return engine::render_recorder().material(path, error);

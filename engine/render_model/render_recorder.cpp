@@ -25,7 +25,8 @@ RenderRecorder::RenderRecorder(std::filesystem::path assets_dir) : assets_dir_(s
 
 void RenderRecorder::begin_frame(long frame) {
   frame_ = frame;
-  auto keep = std::find_if(records_.begin(), records_.end(), [frame](const RenderRecord& r) { return r.frame >= frame - 1; });
+  auto keep =
+      std::find_if(records_.begin(), records_.end(), [frame](const RenderRecord& r) { return r.frame >= frame - 1; });
   records_.erase(records_.begin(), keep);
 }
 
@@ -122,7 +123,8 @@ std::shared_ptr<platform::Texture> TextureOnlyResolver::texture(std::string_view
 
 std::shared_ptr<platform::Material> RenderRecorder::material(std::string_view path, std::string& error) {
   if (auto it = materials_.find(path); it != materials_.end()) return it->second;
-  const std::filesystem::path rel(path);
+  // Scene data names the file: it must stay inside assets/.
+  const std::filesystem::path rel = std::filesystem::path(path).lexically_normal();
   if (rel.empty() || rel.is_absolute() || *rel.begin() == "..") {
     error = "material path must lie under assets/: " + std::string(path);
     return nullptr;

@@ -83,6 +83,18 @@ TEST(Material, unset_properties_read_as_defaults_and_copies_are_independent) {
   EXPECT_FALSE(m.has_property("_BackColor"));
 }
 
+TEST(MaterialFiles, a_path_out_of_the_assets_folder_is_refused) {
+  engine::RenderRecorder rec(".");
+  for (const char* path : {"materials/../../x.json", "../x.json", "/etc/passwd", ""}) {
+    std::string error;
+    EXPECT_EQ(rec.material(path, error), nullptr) << path;
+    EXPECT_NE(error.find("must lie under assets/"), std::string::npos) << path << ": " << error;
+  }
+  std::string error;
+  EXPECT_EQ(rec.material("materials/none.json", error), nullptr);
+  EXPECT_EQ(error, "no material file materials/none.json");
+}
+
 class WithEngine : public ::testing::Test {
  protected:
   WithEngine() { engine_.world().set_active_scene(&engine_.world().add_scene("Test")); }
