@@ -240,6 +240,7 @@ bool ScenarioRunner::start_host() {
     seeded_ = true;
     if (!seed_store(script_["store"])) return false;
   }
+  push_render_device();
   if (!host_->start(start_scene_)) return false;
   if (script_.contains("setup")) {
     for (const json& step : script_["setup"]) run_step(step);
@@ -297,7 +298,10 @@ bool ScenarioRunner::apply_device(const json& device) {
                          value.dump());
       host_config_.clock = value.get<std::string>();
     } else {
-      return fail_step("unknown device key \"" + key + "\"");
+      bool handled = false;
+      const std::string why = apply_render_device(key, value, handled);
+      if (!handled) return fail_step("unknown device key \"" + key + "\"");
+      if (!why.empty()) return fail_step(why);
     }
   }
   return true;

@@ -74,6 +74,11 @@ class ScenarioRunner final : public platform::LogSink, public platform::StoreObs
   bool check_render(const nlohmann::json& e, nlohmann::json& found, std::string& error, bool& handled);
   /// The step that presses an immediate-mode GUI button by its label.
   bool run_gui_step(const nlohmann::json& step);
+  /// The graphics device's `device` keys (shader_level, render_textures, half_float_textures, screen):
+  /// an error text, empty when taken; `handled` false for other keys.
+  std::string apply_render_device(const std::string& key, const nlohmann::json& value, bool& handled);
+  /// Hands those settings to the running engine (they survive a restart).
+  void push_render_device();
 
   void trace(const std::string& kind, nlohmann::json fields);
   bool fail_step(const std::string& message);
@@ -94,6 +99,7 @@ class ScenarioRunner final : public platform::LogSink, public platform::StoreObs
   std::map<std::string, int, std::less<>> store_writes_;
   std::optional<Hold> hold_;
   nlohmann::json ads_config_ = nlohmann::json::object();
+  nlohmann::json render_device_ = nlohmann::json::object();
   bool scene_failed_ = false;
   bool malformed_ = false;  // the last check could not be made (a script fault), as opposed to not holding
   bool seeded_ = false;

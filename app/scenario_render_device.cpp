@@ -1,0 +1,42 @@
+// The graphics device a scenario plays on: shader level, render-texture support, screen size.
+#include "app/scenario_runner.h"
+#include "engine/render_model/render_recorder.h"
+
+namespace app {
+
+using nlohmann::json;
+
+std::string ScenarioRunner::apply_render_device(const std::string& key, const json& value, bool& handled) {
+  handled = true;
+  if (key == "shader_level") {
+    if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 100)
+      return "device.shader_level is a whole number from 0 to 100";
+  } else if (key == "render_textures" || key == "half_float_textures") {
+    if (!value.is_boolean()) return "device." + key + " is true or false";
+  } else if (key == "screen") {
+    if (!value.is_array() || value.size() != 2 || !value[0].is_number_integer() || !value[1].is_number_integer() ||
+        value[0].get<long long>() < 1 || value[1].get<long long>() < 1 || value[0].get<long long>() > 16384 ||
+        value[1].get<long long>() > 16384)
+      return "device.screen is [width, height] in pixels, 1 to 16384";
+  } else {
+    handled = false;
+    return {};
+  }
+  render_device_[key] = value;
+  push_render_device();
+  return {};
+}
+
+void ScenarioRunner::push_render_device() {
+  if (!host_) return;
+  engine::RenderDeviceCaps& caps = host_->engine().render().device();
+  caps.shader_level = render_device_.value("shader_level", 45);
+  caps.render_textures = render_device_.value("render_textures", true);
+  caps.half_float_textures = render_device_.value("half_float_textures", true);
+  if (render_device_.contains("screen")) {
+    caps.screen_width = render_device_["screen"][0].get<int>();
+    caps.screen_height = render_device_["screen"][1].get<int>();
+  }
+}
+
+}  // namespace app
