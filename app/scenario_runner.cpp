@@ -290,6 +290,7 @@ bool ScenarioRunner::start_host() {
     seeded_ = true;
     if (!seed_store(script_["store"])) return false;
   }
+  push_render_device();
   if (!host_->start(start_scene_)) return false;
   if (script_.contains("setup")) {
     // Before any object's first frame, as on_load: time cannot pass, nor can the app restart.

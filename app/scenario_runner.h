@@ -92,6 +92,13 @@ class ScenarioRunner final : public platform::LogSink, public platform::StoreObs
   bool apply_ads(const nlohmann::json& ads);
   bool apply_remote(const nlohmann::json& remote);
   bool apply_http(const nlohmann::json& routes);
+  /// The step that presses an immediate-mode GUI button by its label.
+  bool run_gui_step(const nlohmann::json& step);
+  /// The graphics device's `device` keys (shader_level, render_textures, half_float_textures, screen):
+  /// an error text, empty when taken; `handled` false for other keys.
+  std::string apply_render_device(const std::string& key, const nlohmann::json& value, bool& handled);
+  /// Hands those settings to the running engine (they survive a restart).
+  void push_render_device();
 
   void trace(const std::string& kind, nlohmann::json fields);
   /// Reports a step that went wrong; returns false.
@@ -124,6 +131,7 @@ class ScenarioRunner final : public platform::LogSink, public platform::StoreObs
   nlohmann::json ads_config_ = nlohmann::json::object();
   nlohmann::json on_load_ = nlohmann::json::object();
   int inside_load_ = 0;
+  nlohmann::json render_device_ = nlohmann::json::object();
   bool scene_failed_ = false;
   bool malformed_ = false;
   bool seeded_ = false;

@@ -64,8 +64,12 @@ bool ScenarioRunner::apply_device(const json& device) {
       host_config_.screen_width = value[0].get<int>();
       host_config_.screen_height = value[1].get<int>();
       if (host_) host_->device().set_screen(host_config_.screen_width, host_config_.screen_height);
+      push_render_device();
     } else {
-      return fail_step("unknown device key \"" + key + "\"");
+      bool handled = false;
+      const std::string why = apply_render_device(key, value, handled);
+      if (!handled) return fail_step("unknown device key \"" + key + "\"");
+      if (!why.empty()) return fail_step(why);
     }
   }
   return true;

@@ -9,6 +9,7 @@
 #include "bench/alloc_counter.h"
 #include "engine/core/engine.h"
 #include "engine/core/physics.h"
+#include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/reflect.h"
 #include "platform/time.h"
@@ -29,6 +30,24 @@ class Spinner : public platform::Component {
   float angle_ = 0;
 };
 
+/// Plans a route every frame from a moving point, as the route agent does for a driving ambulance.
+class RouteProbe : public platform::Component {
+  AMB_COMPONENT(RouteProbe)
+ public:
+  platform::NavMeshAgent* agent = nullptr;
+  std::size_t corners = 0;
+  platform::Vec3 origin;
+  void update() override {
+    x_ = x_ > 100.0f ? -100.0f : x_ + 0.5f;
+    agent->set_next_position(origin + platform::Vec3{x_, 1.3f, -150});
+    agent->set_destination(origin + platform::Vec3{150, 0, 150});
+    corners += agent->corners().size();
+  }
+
+ private:
+  float x_ = -100;
+};
+
 /// Counts trigger stays, like the loading bar does.
 class StayCounter : public platform::Component {
   AMB_COMPONENT(StayCounter)
@@ -41,6 +60,7 @@ class StayCounter : public platform::Component {
 
 AMB_REGISTER_COMPONENT(Spinner) { b.field("speed", &Spinner::speed); }
 AMB_REGISTER_COMPONENT(StayCounter) { b.field("stays", &StayCounter::stays); }
+AMB_REGISTER_COMPONENT(RouteProbe) {}
 
 namespace {
 
@@ -60,7 +80,7 @@ T& add(engine::World& world, platform::GameObject& o) {
 // zone and sleeps, as the boxes of a level do. Triggers sit on a square grid with the ground under
 // all of it, so no body ever falls off.
 struct BusyScene {
-  explicit BusyScene(int quarters) : engine(engine::EngineConfig{"."}) {
+  explicit BusyScene(int quarters, bool with_route = false) : engine(engine::EngineConfig{"."}) {
     engine::World& world = engine.world();
     engine::SceneRecord& scene = world.add_scene("Bench");
     world.set_active_scene(&scene);
@@ -75,6 +95,7 @@ struct BusyScene {
     auto& ground = make(world, scene, nullptr, {extent * 0.5f, -0.5f, extent * 0.5f});
     add<platform::BoxCollider>(world, ground).size = {extent + 20, 1, extent + 20};
     int objects = 1;
+    if (with_route) add_district(world, scene);
     // Zones (triggers), two bodies resting in each.
     for (int i = 0; i < zones; ++i) {
       const platform::Vec3 at{(static_cast<float>(i % side) + 0.5f) * kSpacing, 0,
@@ -108,6 +129,24 @@ struct BusyScene {
 
     // Settle: bodies come to rest, first-frame work and pools warm up.
     for (int i = 0; i < 240; ++i) engine.run_frame(1.0f / 60.0f);
+  }
+
+  // A drivable district beside the busy grid, with a few buildings, and one route planned across
+  // it every frame, as the route guidance does.
+  void add_district(engine::World& world, engine::SceneRecord& scene) {
+    const platform::Vec3 origin{1000, 0, 1000};
+    auto& ground = make(world, scene, nullptr, origin + platform::Vec3{0, -0.5f, 0});
+    add<platform::BoxCollider>(world, ground).size = {400, 1, 400};
+    add<platform::NavMeshSource>(world, ground);
+    for (int i = 0; i < 5; ++i) {
+      auto& block = make(world, scene, nullptr, origin + platform::Vec3{-100.0f + 50.0f * static_cast<float>(i), 5, 20});
+      add<platform::BoxCollider>(world, block).size = {30, 10, 30};
+      add<platform::NavMeshSource>(world, block).walkable = false;
+    }
+    auto& route = make(world, scene, nullptr, origin);
+    RouteProbe& probe = add<RouteProbe>(world, route);
+    probe.origin = origin;
+    probe.agent = &add<platform::NavMeshAgent>(world, route);
   }
 
   // Bodies below the ground's top: they missed it and fall for good. A scene at rest has none.
@@ -158,7 +197,7 @@ void run_frames(benchmark::State& state, BusyScene& scene, bool keep_awake = fal
 
 // One frame of the busy scene: 2,000 objects, 500 per-frame components, 100 bodies, 50 triggers.
 void BM_GameplayFrame(benchmark::State& state) {
-  BusyScene scene(4);
+  BusyScene scene(4, /*with_route=*/true);
   run_frames(state, scene);
 }
 

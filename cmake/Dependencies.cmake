@@ -10,9 +10,13 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 # loader would map them and their hundred-odd dependencies before main on every start.
 pkg_check_modules(AVFORMAT REQUIRED libavformat libavcodec libavutil)
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+# Recast/Detour 1.5.1 ships neither pkg-config nor CMake files.
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+find_library(RECAST_LIBRARY Recast REQUIRED)
+find_library(DETOUR_LIBRARY Detour REQUIRED)
 
 add_library(amb_deps INTERFACE)
-target_include_directories(amb_deps SYSTEM INTERFACE ${STB_INCLUDE_DIR} ${AVFORMAT_INCLUDE_DIRS})
+target_include_directories(amb_deps SYSTEM INTERFACE ${STB_INCLUDE_DIR} ${AVFORMAT_INCLUDE_DIRS} ${RECAST_INCLUDE_DIR})
 target_link_libraries(amb_deps INTERFACE
   nlohmann_json::nlohmann_json SQLite::SQLite3 CURL::libcurl Threads::Threads
-  PkgConfig::BULLET ${CMAKE_DL_LIBS})
+  PkgConfig::BULLET ${CMAKE_DL_LIBS} ${RECAST_LIBRARY} ${DETOUR_LIBRARY})

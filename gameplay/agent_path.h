@@ -1,8 +1,9 @@
-// Route guidance's agent, for now its goal: the object the route leads to.
+// Route guidance's agent: kept on the ambulance and pointed at the current goal every frame.
 #pragma once
 
 #include <string>
 
+#include "platform/navigation.h"
 #include "platform/reflect.h"
 
 namespace gameplay {
@@ -15,8 +16,11 @@ class AgentPath : public platform::Component {
 
   std::string DestinationPointTag;
   platform::Transform* goal = nullptr;
+  platform::Transform* Player = nullptr;
+  platform::NavMeshAgent* agent = nullptr;
 
   void start() override;
+  void update() override;
   void on_destroy() override;
 };
 

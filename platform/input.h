@@ -20,6 +20,8 @@ enum class Key {
 struct Touch {
   Vec2 position;
   Vec2 delta;
+  /// The finger moved in this frame (a resting finger has no movement).
+  bool moving() const { return delta.x != 0 || delta.y != 0; }
 };
 
 class Input {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,9 @@ struct FieldInfo {
   /// Written through the class's setter, which keeps its rule (a clamp, listeners). Scene data sets
   /// these after every plain field, so the setter sees the limits and targets of the whole scene.
   bool through_setter = false;
+  /// The field's C++ type and its address in a component, for checks that need the value itself.
+  const std::type_info* value_type = nullptr;
+  std::function<const void*(const Component&)> address;
 };
 
 struct OpInfo {
@@ -141,6 +145,8 @@ class TypeBuilder {
       return Codec<M>::decode(j, static_cast<T&>(c).*member, r);
     };
     f.get = [member](const Component& c) { return Codec<M>::encode(static_cast<const T&>(c).*member); };
+    f.value_type = &typeid(M);
+    f.address = [member](const Component& c) -> const void* { return &(static_cast<const T&>(c).*member); };
     if constexpr (requires(const M& m) { Codec<M>::target(m, 0); }) {
       f.target = [member](const Component& c, int index) {
         return Codec<M>::target(static_cast<const T&>(c).*member, index);

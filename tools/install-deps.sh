@@ -6,6 +6,7 @@ packages=(
   g++ cmake make pkg-config
   libbullet-dev libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libavformat-dev libavcodec-dev libavutil-dev
+  librecast-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   curl
 )

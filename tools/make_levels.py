@@ -31,6 +31,27 @@ def visual(name, pos, scale, color):
     return {"name": name, "position": pos, "scale": scale, "components": [{"type": "MeshRenderer", "color": color}]}
 
 
+def nav(obj, walkable):
+    """Makes the object's box navigation geometry: a drivable surface or an obstacle cut out of one."""
+    obj["components"].append({"type": "NavMeshSource", "walkable": walkable})
+    return obj
+
+
+def road(name, pos, scale):
+    return nav(visual(name, pos, scale, ROAD), True)
+
+
+def hospital_roads(hospital, cross_z):
+    """A yard in front of the hospital (drop-off and "SlideStart" on it) and a lane from the cross
+    road to it that passes beside the building, never through it."""
+    hx, _, hz = hospital
+    roads = [road("HospitalYard", [hx + 13, 0.01, hz + 10], [46, 0.02, 32])]
+    if cross_z != hz:
+        lo, hi = sorted((cross_z, hz))
+        roads.append(road("HospitalLane", [hx + 30, 0.01, (lo + hi) / 2], [12, 0.02, hi - lo + 12]))
+    return roads
+
+
 def trigger(name, tag, pos, size, enabled=True):
     box = {"type": "BoxCollider", "is_trigger": True, "size": size}
     if not enabled:
@@ -58,15 +79,16 @@ def level(n, L):
     x0, z0 = L["start"]
     stage = [
         solid("Ground", [0, -0.5, 0], [400, 1, 400], GRASS),
-        visual("RoadNorthSouth", [0, 0.01, 0], [12, 0.02, 320], ROAD),
-        visual("RoadEastWest", [0, 0.01, L["cross_z"]], [320, 0.02, 12], ROAD),
-        solid("BlockA", [-20, 8, L["cross_z"] - 30], [18, 16, 30], BLOCK),
-        solid("BlockB", [20, 6, L["cross_z"] - 30], [18, 12, 30], BLOCK),
-        solid("BlockC", [-20, 10, L["cross_z"] + 30], [18, 20, 30], BLOCK),
-        # A ramp up to the flat roof of a parking deck.
-        solid("Ramp", [L["ramp_x"], 3, L["cross_z"] + 18], [10, 1, 26], GREY, rotation=[-14, 0, 0]),
-        solid("Rooftop", [L["ramp_x"], 5.5, L["cross_z"] + 50], [30, 11, 40], GREY),
-    ]
+        road("RoadNorthSouth", [0, 0.01, 0], [12, 0.02, 320]),
+        road("RoadEastWest", [0, 0.01, L["cross_z"]], [320, 0.02, 12]),
+        nav(solid("BlockA", [-20, 8, L["cross_z"] - 30], [18, 16, 30], BLOCK), False),
+        nav(solid("BlockB", [20, 6, L["cross_z"] - 30], [18, 12, 30], BLOCK), False),
+        nav(solid("BlockC", [-20, 10, L["cross_z"] + 30], [18, 20, 30], BLOCK), False),
+        # A ramp from the cross road up to the flat roof of a parking deck: 25 degrees over 26 m
+        # rises the deck's 11 m, its foot at the road's edge and its top at the roof's.
+        nav(solid("Ramp", [L["ramp_x"], 5.05, L["cross_z"] + 18], [10, 1, 26], GREY, rotation=[-25, 0, 0]), True),
+        nav(solid("Rooftop", [L["ramp_x"], 5.5, L["cross_z"] + 50], [30, 11, 40], GREY), True),
+    ] + hospital_roads(L["hospital"], L["cross_z"])
     accident = {
         "name": "AccidentSite", "position": site,
         "children": [
@@ -92,7 +114,7 @@ def level(n, L):
     hospital_obj = {
         "name": "Hospital", "position": hospital,
         "children": [
-            solid("HospitalBuilding", [0, 10, -20], [40, 20, 16], HOSPITAL),
+            nav(solid("HospitalBuilding", [0, 10, -20], [40, 20, 16], HOSPITAL), False),
             {"name": "SlideStart", "tag": "SlideStart", "position": [0, 0, 20]},
             {"name": "DropOffZone", "position": [0, 0, 0],
              "children": [

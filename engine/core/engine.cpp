@@ -7,6 +7,8 @@
 #include "engine/core/object_access.h"
 #include "engine/core/physics.h"
 #include "engine/core/scene_manager.h"
+#include "engine/navigation/navigation.h"
+#include "engine/render_model/render_recorder.h"
 #include "engine/tween/tweener.h"
 
 namespace engine {
@@ -37,7 +39,9 @@ Engine::Engine(EngineConfig config)
       physics_(std::make_unique<Physics>()),
       assets_(std::make_unique<AssetCache>(config_.assets_dir, config_.overlay_dir)),
       scenes_(std::make_unique<SceneManager>(*this)),
-      tweens_(std::make_unique<Tweener>()) {
+      tweens_(std::make_unique<Tweener>()),
+      render_(std::make_unique<RenderRecorder>(config_.assets_dir)),
+      navigation_(std::make_unique<Navigation>()) {
   g_current = this;
   world_.on_target_destroyed = [this](const void* target) {
     tweens_->kill_target(target);
@@ -99,6 +103,7 @@ void Engine::send_application_pause(bool paused) {
 void Engine::run_frame(float real_dt) {
   clock_.begin_frame(real_dt);
   scheduler_.set_clock(clock_.time, clock_.unscaled_time, clock_.frame);
+  render_->begin_frame(clock_.frame);
 
   for (auto& pump : pumps_) pump();
   scenes_->advance();
@@ -121,7 +126,9 @@ void Engine::run_frame(float real_dt) {
   tweens_->update(clock_.delta, clock_.unscaled_delta);
 
   world_.late_updates().for_each(if_started([](platform::Component& c) { c.late_update(); }));
+  render_->begin_gui_pass();
   world_.guis().for_each(if_started([](platform::Component& c) { c.on_gui(); }));
+  render_->end_gui_pass();
 
   world_.end_of_frame();
   scenes_->end_of_frame();

@@ -23,6 +23,8 @@ class Physics;
 class SceneManager;
 class AssetCache;
 class Tweener;
+class RenderRecorder;
+class Navigation;
 
 /// What the engine tells the app (and the headless runner) about while it runs.
 class EngineObserver {
@@ -64,6 +66,8 @@ class Engine {
   InputState& input() { return input_; }
   /// The selected control, the listener and the car settings of this run.
   RunState& run_state() { return run_state_; }
+  RenderRecorder& render() { return *render_; }
+  Navigation& navigation() { return *navigation_; }
   const EngineConfig& config() const { return config_; }
   /// Adds work done at the start of every frame (web transfers, device events).
   void add_pump(std::function<void()> pump) { pumps_.push_back(std::move(pump)); }
@@ -92,6 +96,8 @@ class Engine {
   std::unique_ptr<AssetCache> assets_;
   std::unique_ptr<SceneManager> scenes_;
   std::unique_ptr<Tweener> tweens_;
+  std::unique_ptr<RenderRecorder> render_;
+  std::unique_ptr<Navigation> navigation_;
   EngineObserver* observer_ = nullptr;
   bool quit_requested_ = false;
   bool shut_down_ = false;

@@ -272,26 +272,6 @@ AMB_REGISTER_COMPONENT(AudioSource) {
   b.op("Stop", &AudioSource::stop);
 }
 
-AMB_REGISTER_COMPONENT(Camera) {
-  b.field("orthographic", &Camera::orthographic);
-  b.field("orthographic_size", &Camera::orthographic_size);
-  b.field("field_of_view", &Camera::field_of_view);
-  b.field("depth", &Camera::depth);
-  b.field("background", &Camera::background);
-}
-
-AMB_REGISTER_COMPONENT(MeshRenderer) {
-  b.field("mesh", &MeshRenderer::mesh);
-  b.field("color", &MeshRenderer::color);
-  b.field("cast_shadows", &MeshRenderer::cast_shadows);
-}
-
-AMB_REGISTER_COMPONENT(LineRenderer) {
-  b.field("positions", &LineRenderer::positions);
-  b.field("width", &LineRenderer::width);
-  b.field("color", &LineRenderer::color);
-}
-
 AMB_REGISTER_COMPONENT(Animator) {
   b.field("state", &Animator::state);
   b.op("Play", &Animator::play);

@@ -1,0 +1,260 @@
+// Builds the navigation mesh with Recast from box sources and answers straight-path queries with Detour.
+#include "engine/navigation/navigation.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+
+namespace engine {
+
+static_assert(sizeof(dtPolyRef) == sizeof(std::uint32_t), "paths are kept as 32-bit polygon references");
+
+namespace {
+
+constexpr unsigned short kWalkFlag = 1;
+
+/// The eight corners of a source's box in world space.
+std::array<platform::Vec3, 8> box_corners(const platform::NavMeshSource& source) {
+  platform::Vec3 center{}, size{1, 1, 1};
+  if (auto* box = source.game_object().get_component<platform::BoxCollider>()) {
+    center = box->center;
+    size = box->size;
+  }
+  std::array<platform::Vec3, 8> out;
+  for (int i = 0; i < 8; ++i) {
+    platform::Vec3 local{center.x + size.x * ((i & 1) ? 0.5f : -0.5f), center.y + size.y * ((i & 2) ? 0.5f : -0.5f),
+                         center.z + size.z * ((i & 4) ? 0.5f : -0.5f)};
+    out[static_cast<std::size_t>(i)] = source.transform().transform_point(local);
+  }
+  return out;
+}
+
+// Two triangles per face of the corner numbering above (bit 0 x, bit 1 y, bit 2 z).
+constexpr int kBoxTriangles[12][3] = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
+                                      {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
+
+struct Rc {
+  rcContext ctx{false};
+  rcHeightfield* hf = nullptr;
+  rcCompactHeightfield* chf = nullptr;
+  rcContourSet* cset = nullptr;
+  rcPolyMesh* pmesh = nullptr;
+  rcPolyMeshDetail* dmesh = nullptr;
+  ~Rc() {
+    rcFreeHeightField(hf);
+    rcFreeCompactHeightfield(chf);
+    rcFreeContourSet(cset);
+    rcFreePolyMesh(pmesh);
+    rcFreePolyMeshDetail(dmesh);
+  }
+};
+
+}  // namespace
+
+Navigation::Navigation(NavBuildSettings settings) : settings_(settings), filter_(std::make_unique<dtQueryFilter>()) {
+  filter_->setIncludeFlags(kWalkFlag);
+  filter_->setExcludeFlags(0);
+  path_.resize(kMaxPathPolys);
+  straight_.resize(platform::NavMeshAgent::kMaxCorners * 3);
+}
+
+Navigation::~Navigation() { clear(); }
+
+void Navigation::clear() {
+  dtFreeNavMeshQuery(query_);
+  dtFreeNavMesh(mesh_);
+  query_ = nullptr;
+  mesh_ = nullptr;
+  polygons_ = 0;
+}
+
+void Navigation::add_source(platform::NavMeshSource* source) {
+  sources_.push_back(source);
+  dirty_ = true;
+}
+
+void Navigation::remove_source(platform::NavMeshSource* source) {
+  auto it = std::find(sources_.begin(), sources_.end(), source);
+  if (it == sources_.end()) return;
+  sources_.erase(it);
+  dirty_ = true;
+}
+
+void Navigation::ensure_built() {
+  if (!dirty_) return;
+  dirty_ = false;
+  build();
+  ++revision_;
+}
+
+void Navigation::build() {
+  clear();
+  std::vector<float> verts;
+  std::vector<int> tris;
+  std::vector<unsigned char> areas;
+  bool any_walkable = false;
+  for (platform::NavMeshSource* s : sources_) {
+    const auto corners = box_corners(*s);
+    const int base = static_cast<int>(verts.size() / 3);
+    platform::Vec3 mid{};
+    for (const auto& c : corners) mid = mid + c * 0.125f;
+    for (const auto& c : corners) verts.insert(verts.end(), {c.x, c.y, c.z});
+    for (const auto& t : kBoxTriangles) {
+      // Wound so the normal points out of the box, whatever the transform's handedness.
+      const platform::Vec3 a = corners[static_cast<std::size_t>(t[0])], b = corners[static_cast<std::size_t>(t[1])],
+                           c = corners[static_cast<std::size_t>(t[2])];
+      const platform::Vec3 n = platform::cross(b - a, c - a);
+      const bool outward = platform::dot(n, (a + b + c) * (1.0f / 3) - mid) >= 0;
+      tris.insert(tris.end(), {base + t[0], outward ? base + t[1] : base + t[2], outward ? base + t[2] : base + t[1]});
+      const platform::Vec3 un = platform::normalized(outward ? n : n * -1.0f);
+      const bool walk = s->walkable && un.y > std::cos(settings_.max_slope_deg * 3.14159265f / 180.0f);
+      areas.push_back(walk ? RC_WALKABLE_AREA : RC_NULL_AREA);
+      any_walkable = any_walkable || walk;
+    }
+  }
+  if (!any_walkable) {
+    platform::log("Navigation: no walkable geometry in the scene, routes are off");
+    return;
+  }
+
+  rcConfig cfg{};
+  cfg.cs = settings_.cell_size;
+  cfg.ch = settings_.cell_height;
+  cfg.walkableSlopeAngle = settings_.max_slope_deg;
+  cfg.walkableHeight = static_cast<int>(std::ceil(settings_.agent_height / cfg.ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(settings_.agent_climb / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(settings_.agent_radius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(24.0f / cfg.cs);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = 8 * 8;
+  cfg.mergeRegionArea = 20 * 20;
+  cfg.maxVertsPerPoly = 6;
+  cfg.detailSampleDist = cfg.cs * 6;
+  cfg.detailSampleMaxError = cfg.ch;
+  const int nverts = static_cast<int>(verts.size() / 3), ntris = static_cast<int>(tris.size() / 3);
+  rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
+  cfg.bmin[1] -= 1.0f;
+  cfg.bmax[1] += settings_.agent_height + 1.0f;
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+  Rc rc;
+  auto fail = [](const char* step) {
+    platform::log(std::string("Navigation: building the navigation mesh failed at ") + step);
+  };
+  rc.hf = rcAllocHeightfield();
+  if (!rc.hf || !rcCreateHeightfield(&rc.ctx, *rc.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return fail("the height field");
+  if (!rcRasterizeTriangles(&rc.ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *rc.hf, cfg.walkableClimb))
+    return fail("rasterizing");
+  rcFilterLowHangingWalkableObstacles(&rc.ctx, cfg.walkableClimb, *rc.hf);
+  rcFilterWalkableLowHeightSpans(&rc.ctx, cfg.walkableHeight, *rc.hf);
+  rc.chf = rcAllocCompactHeightfield();
+  if (!rc.chf || !rcBuildCompactHeightfield(&rc.ctx, cfg.walkableHeight, cfg.walkableClimb, *rc.hf, *rc.chf))
+    return fail("the compact height field");
+  if (!rcErodeWalkableArea(&rc.ctx, cfg.walkableRadius, *rc.chf)) return fail("eroding");
+  if (!rcBuildDistanceField(&rc.ctx, *rc.chf)) return fail("the distance field");
+  if (!rcBuildRegions(&rc.ctx, *rc.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions");
+  rc.cset = rcAllocContourSet();
+  if (!rc.cset || !rcBuildContours(&rc.ctx, *rc.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *rc.cset))
+    return fail("contours");
+  rc.pmesh = rcAllocPolyMesh();
+  if (!rc.pmesh || !rcBuildPolyMesh(&rc.ctx, *rc.cset, cfg.maxVertsPerPoly, *rc.pmesh)) return fail("polygons");
+  rc.dmesh = rcAllocPolyMeshDetail();
+  if (!rc.dmesh ||
+      !rcBuildPolyMeshDetail(&rc.ctx, *rc.pmesh, *rc.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *rc.dmesh))
+    return fail("the detail mesh");
+  if (rc.pmesh->npolys == 0) {
+    platform::log("Navigation: no walkable geometry in the scene, routes are off");
+    return;
+  }
+  for (int i = 0; i < rc.pmesh->npolys; ++i)
+    rc.pmesh->flags[i] = rc.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+  dtNavMeshCreateParams params{};
+  params.verts = rc.pmesh->verts;
+  params.vertCount = rc.pmesh->nverts;
+  params.polys = rc.pmesh->polys;
+  params.polyAreas = rc.pmesh->areas;
+  params.polyFlags = rc.pmesh->flags;
+  params.polyCount = rc.pmesh->npolys;
+  params.nvp = rc.pmesh->nvp;
+  params.detailMeshes = rc.dmesh->meshes;
+  params.detailVerts = rc.dmesh->verts;
+  params.detailVertsCount = rc.dmesh->nverts;
+  params.detailTris = rc.dmesh->tris;
+  params.detailTriCount = rc.dmesh->ntris;
+  params.walkableHeight = settings_.agent_height;
+  params.walkableRadius = settings_.agent_radius;
+  params.walkableClimb = settings_.agent_climb;
+  rcVcopy(params.bmin, rc.pmesh->bmin);
+  rcVcopy(params.bmax, rc.pmesh->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!dtCreateNavMeshData(&params, &data, &size)) return fail("the Detour data");
+  mesh_ = dtAllocNavMesh();
+  if (!mesh_ || dtStatusFailed(mesh_->init(data, size, DT_TILE_FREE_DATA))) {
+    if (!mesh_) dtFree(data);
+    clear();
+    return fail("the Detour mesh");
+  }
+  query_ = dtAllocNavMeshQuery();
+  if (!query_ || dtStatusFailed(query_->init(mesh_, kQueryNodes))) {
+    clear();
+    return fail("the Detour query");
+  }
+  polygons_ = rc.pmesh->npolys;
+}
+
+bool Navigation::on_mesh(platform::Vec3 p) {
+  ensure_built();
+  if (!query_) return false;
+  const float pos[3] = {p.x, p.y, p.z};
+  const float ext[3] = {settings_.search_extents.x, settings_.search_extents.y, settings_.search_extents.z};
+  dtPolyRef ref = 0;
+  float nearest[3];
+  // Success with a zero reference means nothing was found within the extents.
+  return dtStatusSucceed(query_->findNearestPoly(pos, ext, filter_.get(), &ref, nearest)) && ref != 0;
+}
+
+std::size_t Navigation::find_path(platform::Vec3 start, platform::Vec3 end, std::span<platform::Vec3> out) {
+  ensure_built();
+  if (!query_ || out.empty()) return 0;
+  const float ext[3] = {settings_.search_extents.x, settings_.search_extents.y, settings_.search_extents.z};
+  const float s[3] = {start.x, start.y, start.z}, e[3] = {end.x, end.y, end.z};
+  dtPolyRef sref = 0, eref = 0;
+  float sp[3], ep[3];
+  if (dtStatusFailed(query_->findNearestPoly(s, ext, filter_.get(), &sref, sp)) || sref == 0) return 0;
+  if (dtStatusFailed(query_->findNearestPoly(e, ext, filter_.get(), &eref, ep)) || eref == 0) return 0;
+  auto* path = reinterpret_cast<dtPolyRef*>(path_.data());
+  int npath = 0;
+  if (dtStatusFailed(query_->findPath(sref, eref, sp, ep, filter_.get(), path, &npath, kMaxPathPolys)) || npath == 0)
+    return 0;
+  // A partial path (goal on a piece of mesh not joined to ours) ends at the closest point reached.
+  if (path[npath - 1] != eref) query_->closestPointOnPoly(path[npath - 1], ep, ep, nullptr);
+  const int max_corners = static_cast<int>(std::min(out.size(), straight_.size() / 3));
+  int count = 0;
+  if (dtStatusFailed(query_->findStraightPath(sp, ep, path, npath, straight_.data(), nullptr, nullptr, &count,
+                                              max_corners)))
+    return 0;
+  for (int i = 0; i < count; ++i)
+    out[static_cast<std::size_t>(i)] = {straight_[static_cast<std::size_t>(i) * 3],
+                                        straight_[static_cast<std::size_t>(i) * 3 + 1],
+                                        straight_[static_cast<std::size_t>(i) * 3 + 2]};
+  return static_cast<std::size_t>(count);
+}
+
+Navigation& navigation() { return Engine::current().navigation(); }
+
+}  // namespace engine
