@@ -1,7 +1,6 @@
 #include "engine/audio/audio_output.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include "engine/audio/mixer_api.h"
 
 #include <memory>
 
@@ -38,16 +37,18 @@ bool fail(std::string message, std::string* error) {
 bool start(Engine& engine, std::string* error) {
   if (g_output && g_output->engine == &engine) return true;
   stop();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no audio: ") + SDL_GetError(), error);
+  std::string why;
+  if (!mixer_api(&why)) return fail(std::move(why), error);
+  if (mix().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no audio: ") + mix().SDL_GetError(), error);
   // OGG support is loaded on demand; WAV needs nothing, so a missing codec only fails its clips.
-  Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kOutputChannels, kBufferSamples) != 0) {
-    std::string message = std::string("cannot open the sound device: ") + Mix_GetError();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  mix().Mix_Init(MIX_INIT_OGG);
+  if (mix().Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kOutputChannels, kBufferSamples) != 0) {
+    std::string message = std::string("cannot open the sound device: ") + mix().SDL_GetError();
+    mix().Mix_Quit();
+    mix().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return fail(std::move(message), error);
   }
-  Mix_AllocateChannels(MixerSync::kChannels);
+  mix().Mix_AllocateChannels(MixerSync::kChannels);
   g_output = std::make_unique<Output>(engine);
   g_output->mixer.adopt_live_sources();
   Engine* owner = &engine;
@@ -63,9 +64,9 @@ void stop() {
   g_output->mixer.halt_all();
   g_output->clips.clear();
   g_output.reset();
-  Mix_CloseAudio();
-  Mix_Quit();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  mix().Mix_CloseAudio();
+  mix().Mix_Quit();
+  mix().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool running() { return g_output != nullptr; }

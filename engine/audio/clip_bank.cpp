@@ -1,6 +1,6 @@
 #include "engine/audio/clip_bank.h"
 
-#include <SDL_mixer.h>
+#include "engine/audio/mixer_api.h"
 
 #include "engine/core/asset_cache.h"
 #include "platform/log.h"
@@ -15,8 +15,8 @@ Mix_Chunk* ClipBank::get(std::string_view path) {
   Mix_Chunk* chunk = nullptr;
   if (auto file = assets_.locate(path, error)) {
     ++decodes_;
-    chunk = Mix_LoadWAV(file->string().c_str());
-    if (!chunk) error = "cannot decode \"" + std::string(path) + "\": " + Mix_GetError();
+    chunk = mix().Mix_LoadWAV(file->string().c_str());
+    if (!chunk) error = "cannot decode \"" + std::string(path) + "\": " + mix().SDL_GetError();
   }
   if (!chunk) platform::log("audio: " + error);
   chunks_.emplace(std::string(path), chunk);
@@ -25,7 +25,7 @@ Mix_Chunk* ClipBank::get(std::string_view path) {
 
 void ClipBank::clear() {
   for (auto& [path, chunk] : chunks_) {
-    if (chunk) Mix_FreeChunk(chunk);
+    if (chunk) mix().Mix_FreeChunk(chunk);
   }
   chunks_.clear();
 }

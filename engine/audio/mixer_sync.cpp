@@ -1,6 +1,6 @@
 #include "engine/audio/mixer_sync.h"
 
-#include <SDL_mixer.h>
+#include "engine/audio/mixer_api.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +32,7 @@ MixerSync::MixerSync(ClipBank& clips) : clips_(clips) { tracked_.reserve(kTracke
 void MixerSync::sync() {
   // Channels whose clip came to its end are free again; the model is not told (it keeps its own time).
   for (int ch = 0; ch < kChannels; ++ch) {
-    if (channels_[ch].owner != 0 && Mix_Playing(ch) == 0) channels_[ch] = Channel{};
+    if (channels_[ch].owner != 0 && mix().Mix_Playing(ch) == 0) channels_[ch] = Channel{};
   }
   for (Tracked& t : tracked_) t.seen = false;
   for (AudioSource* s = AudioSource::first_live(); s; s = s->next_live()) {
@@ -115,15 +115,15 @@ int MixerSync::start_channel(std::uint64_t owner, bool one_shot, float scale, co
     return -1;
   }
   // Silent until apply_levels gives it its volume in the same pass.
-  Mix_Volume(ch, 0);
-  if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return -1;
+  mix().Mix_Volume(ch, 0);
+  if (mix().Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return -1;
   channels_[ch] = Channel{owner, one_shot, scale, 0, false};
   return ch;
 }
 
 void MixerSync::halt(int ch) {
   if (channels_[ch].owner == 0) return;
-  Mix_HaltChannel(ch);
+  mix().Mix_HaltChannel(ch);
   channels_[ch] = Channel{};
 }
 
@@ -138,13 +138,14 @@ void MixerSync::apply_levels(const AudioSource& s) {
   for (int ch = 0; ch < kChannels; ++ch) {
     Channel& c = channels_[ch];
     if (c.owner != s.instance_id()) continue;
-    if (const int v = mixer_volume(s, c.scale); v != c.volume) {
-      Mix_Volume(ch, v);
-      c.volume = v;
-    }
+    // Held first: a clip started during a pause is never heard at its volume before it.
     if (hold != c.paused) {
-      hold ? Mix_Pause(ch) : Mix_Resume(ch);
+      hold ? mix().Mix_Pause(ch) : mix().Mix_Resume(ch);
       c.paused = hold;
+    }
+    if (const int v = mixer_volume(s, c.scale); v != c.volume) {
+      mix().Mix_Volume(ch, v);
+      c.volume = v;
     }
   }
 }
