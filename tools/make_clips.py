@@ -82,7 +82,8 @@ def siren(tmp: Path) -> int:
 def music(tmp: Path) -> int:
     # Four bars at 120 beats a minute (eight seconds): bass on the beat, plucked chords on the
     # off-beats, a hi-hat on the eighths. Am F C G.
-    bars = [("A2", ["A3", "C4", "E4"]), ("F2", ["F3", "A3", "C4"]), ("C3", ["C4", "E4", "G4"]), ("G2", ["G3", "B3", "D4"])]
+    bars = [("A2", ["A3", "C4", "E4"]), ("F2", ["F3", "A3", "C4"]),
+            ("C3", ["C4", "E4", "G4"]), ("G2", ["G3", "B3", "D4"])]
     beat = 0.5
     parts = []
     for i, (bass, chord) in enumerate(bars):
@@ -96,8 +97,9 @@ def music(tmp: Path) -> int:
                 spec += ["pluck", n]
             synth(chord_note, beat / 2, *spec, effects=("remix", "-", "gain", "-n", "-9", "pad", str(beat / 2)))
             hat = Path(f"{base}_hat.wav")
-            synth(hat, beat / 2, "whitenoise", effects=("highpass", "6000", "fade", "0", str(beat / 2), str(beat / 2 - 0.02),
-                                                        "gain", "-24", "repeat", "1"))
+            # Two ticks a beat: one half-beat burst, repeated once.
+            tick = ("highpass", "6000", "fade", "0", str(beat / 2), str(beat / 2 - 0.02), "gain", "-24", "repeat", "1")
+            synth(hat, beat / 2, "whitenoise", effects=tick)
             mixed = Path(f"{base}.wav")
             sox("-m", str(bass_note), str(chord_note), str(hat), str(mixed), "trim", "0", str(beat))
             parts.append(str(mixed))

@@ -39,7 +39,8 @@ bool start(Engine& engine, std::string* error) {
   stop();
   std::string why;
   if (!mixer_api(&why)) return fail(std::move(why), error);
-  if (mix().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no audio: ") + mix().SDL_GetError(), error);
+  if (mix().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    return fail(std::string("no audio: ") + mix().SDL_GetError(), error);
   // OGG support is loaded on demand; WAV needs nothing, so a missing codec only fails its clips.
   mix().Mix_Init(MIX_INIT_OGG);
   if (mix().Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kOutputChannels, kBufferSamples) != 0) {

@@ -18,7 +18,8 @@ namespace engine::audio {
 /// on (a sync at the start of every frame). False, with the reason logged, when there is no
 /// device: the game goes on silent. Opening it again is harmless.
 bool start(Engine& engine, std::string* error = nullptr);
-/// Halts every sound, frees the decoded clips and closes the device.
+/// Halts every sound, frees the decoded clips and closes the device. Call it before the engine
+/// given to start() goes: the decoded clips were found through that engine's assets.
 void stop();
 /// True between a start that worked and stop().
 bool running();

@@ -151,7 +151,8 @@ TEST_F(Mixer, volume_mute_and_listener_volume_reach_the_channel) {
     siren.mute = c.mute;
     AudioListener::set_volume(c.listener);
     engine::audio::sync();
-    EXPECT_EQ(Mix_Volume(ch, -1), c.expected) << "volume " << c.volume << " mute " << c.mute << " listener " << c.listener;
+    EXPECT_EQ(Mix_Volume(ch, -1), c.expected)
+        << "volume " << c.volume << " mute " << c.mute << " listener " << c.listener;
   }
 }
 
