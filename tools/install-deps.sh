@@ -8,6 +8,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev
   librecast-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-mixer-dev
+  sox espeak-ng  # tools/make_clips.py
   curl
 )
 

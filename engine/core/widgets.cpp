@@ -160,16 +160,40 @@ Json Codec<std::shared_ptr<Texture>>::encode(const std::shared_ptr<Texture>& v) 
 
 // ---- Audio ----
 
+namespace {
+// Live sources, linked through the sources themselves so that creating one allocates nothing.
+AudioSource* g_first_source = nullptr;
+std::uint64_t g_last_source_id = 0;
+}  // namespace
+
+AudioSource::AudioSource() : instance_id_(++g_last_source_id), next_live_(g_first_source) {
+  if (next_live_) next_live_->prev_live_ = this;
+  g_first_source = this;
+}
+
+AudioSource::~AudioSource() {
+  if (prev_live_) prev_live_->next_live_ = next_live_;
+  else g_first_source = next_live_;
+  if (next_live_) next_live_->prev_live_ = prev_live_;
+}
+
+AudioSource* AudioSource::first_live() { return g_first_source; }
+
 void AudioSource::play() {
   playing_ = true;
   paused_ = false;
   started_at_ = Time::time();
+  ++play_serial_;
 }
 void AudioSource::stop() { playing_ = paused_ = false; }
 void AudioSource::pause() { paused_ = playing_; }
 void AudioSource::unpause() { paused_ = false; }
-void AudioSource::play_one_shot(const std::shared_ptr<AudioClip>& one_shot, float) {
+void AudioSource::play_one_shot(const std::shared_ptr<AudioClip>& one_shot, float volume_scale) {
   last_one_shot_ = one_shot;
+  // Copies into a slot kept from construction: the queue a player drains allocates nothing.
+  OneShot& slot = recent_one_shots_[static_cast<std::size_t>(one_shot_count_ % kRecentOneShots)];
+  slot.clip = one_shot;
+  slot.volume_scale = volume_scale;
   ++one_shot_count_;
   if (engine::Engine::has_current())
     if (engine::EngineObserver* o = engine::Engine::current().observer()) o->on_one_shot(*this, one_shot.get());
