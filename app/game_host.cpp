@@ -31,12 +31,13 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
   device_.set_platform(config_.platform);
   device_.set_internet(config_.internet);
   device_.seed(config_.seed);
+  device_.set_screen(config_.screen_width, config_.screen_height);
   previous_device_ = platform::set_device(&device_);
 
   web_ = std::make_unique<engine::WebService>();
   engine::set_web_service(web_.get());
 
-  engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{config_.assets_dir});
+  engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{config_.assets_dir, config_.overlay_dir});
   engine_->add_pump([web = web_.get()] { web->pump(); });
   // Stalls are measured in the game's real time: a suspended game has not seen its downloads stall.
   web_->set_clock([this] { return engine_->clock().unscaled_time; });

@@ -23,9 +23,12 @@ namespace app {
 struct HostConfig {
   std::filesystem::path assets_dir;
   std::filesystem::path data_dir;
+  std::filesystem::path overlay_dir;  // scenes and templates found before the assets folder's (fixtures)
   platform::RuntimePlatform platform = platform::RuntimePlatform::Desktop;
   bool internet = true;
   unsigned seed = 1;
+  int screen_width = 1280;
+  int screen_height = 720;
   std::string clock;                               // the device's local date-time with offset; empty: the real one
   nlohmann::json ads = nlohmann::json::object();   // simulated ad networks' readiness
   nlohmann::json remote = nlohmann::json::object();  // remote-settings values laid over the data folder's file

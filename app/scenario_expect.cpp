@@ -1,402 +1,354 @@
-// The expectations of scenario scripts.
+// The expectations of scenario scripts: the table, its dispatch, and the kinds that read what the
+// runner recorded (store, logs, toasts, URLs, ads, files, loopback requests, counts).
 #include <cmath>
+#include <filesystem>
+#include <regex>
 #include <utility>
 
-#include "app/scenario_refs.h"
-#include "app/scenario_runner.h"
+#include "app/scenario_kinds.h"
+#include "engine/ads/sim_ads.h"
 #include "engine/core/scene_manager.h"
 #include "engine/files/data_folder.h"
 #include "engine/testing/loopback_server.h"
 #include "platform/audio.h"
-#include "platform/image.h"
-#include "platform/physics.h"
-#include "platform/ui.h"
 
 namespace app {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using platform::GameObject;
 
-namespace {
+const ExpectTable& expectations_table() {
+  static const ExpectTable table = [] {
+    ExpectTable t;
+    add_logic_expectations(t);
+    add_record_expectations(t);
+    add_object_expectations(t);
+    return t;
+  }();
+  return table;
+}
 
-bool close(double a, double b, double tol) { return std::fabs(a - b) <= tol; }
-
-bool near_json(const json& a, const json& b, double tol) {
-  if (a.is_number() && b.is_number()) return close(a.get<double>(), b.get<double>(), tol);
-  if (a.is_array() && b.is_array() && a.size() == b.size()) {
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (!near_json(a[i], b[i], tol)) return false;
-    return true;
+platform::GameObject* Check::object(const char* key) {
+  if (!e.contains(key) || !e[key].is_string()) {
+    malformed(std::string("\"") + key + "\" is a REF (a string)");
+    return nullptr;
   }
-  return a == b;
+  return refs.object(e[key].get<std::string>(), error);
 }
 
-const platform::Graphic* graphic_of(const GameObject& o) {
-  if (auto* t = o.get_component<platform::Text>()) return t;
-  if (auto* i = o.get_component<platform::Image>()) return i;
-  return o.get_component<platform::RawImage>();
+bool Check::malformed(std::string why) {
+  runner.set_malformed(true);
+  error = std::move(why);
+  return false;
 }
 
-}  // namespace
+bool Check::needs(std::initializer_list<const char*> keys) {
+  for (const char* k : keys)
+    if (e.contains(k)) return true;
+  std::string names;
+  for (const char* k : keys) names += std::string(names.empty() ? "" : " or ") + "\"" + k + "\"";
+  return malformed("\"" + kind + "\" needs " + names);
+}
+
+bool Check::number(const char* key, double fallback, double& out) {
+  out = fallback;
+  if (!e.contains(key)) return true;
+  if (!e[key].is_number()) return malformed(std::string("\"") + key + "\" is a number");
+  out = e[key].get<double>();
+  return true;
+}
 
 bool ScenarioRunner::check(const json& e, json& found, std::string& error) {
+  if (!e.is_object() || e.empty()) {
+    malformed_ = true;
+    error = e.is_object() ? "an expectation names what it checks" : "an expectation is an object";
+    return false;
+  }
+  std::string kind, why;
+  ExpectFn fn = expectations_table().find(e, kind, why);
+  if (!fn) {
+    malformed_ = true;
+    error = "unknown expectation " + e.dump() + ": it " + why;
+    return false;
+  }
+  if (!host_) {
+    error = "the game is not running";
+    return false;
+  }
   try {
-    return check_unchecked(e, found, error);
+    Check c{kind, *this, *host_, e, found, error, ScenarioRefs(host_->engine())};
+    return fn(c);
   } catch (const json::exception& ex) {
+    // A value of the wrong type is the script's fault: reported, never a crash.
     malformed_ = true;
     error = std::string("malformed expectation: ") + ex.what();
     return false;
   }
 }
 
-bool ScenarioRunner::check_unchecked(const json& e, json& found, std::string& error) {
-  if (!e.is_object() || e.empty()) {
-    malformed_ = true;
-    error = e.is_object() ? "an expectation names what it checks" : "an expectation is an object";
-    return false;
-  }
-  // These compare with "is" (or the alternative beside it): without it nothing could ever match.
-  static const std::pair<const char*, const char*> kNeedsIs[] = {
-      {"store_writes", nullptr}, {"log_count", nullptr}, {"requests", nullptr},
-      {"text", "in"},            {"field", "near"},      {"color", nullptr}};
-  for (const auto& [key, alternative] : kNeedsIs) {
-    if (e.contains(key) && !e.contains("is") && !(alternative && e.contains(alternative))) {
-      malformed_ = true;
-      error = std::string("\"") + key + "\" needs \"is\"" + (alternative ? std::string(" or \"") + alternative + "\"" : "");
-      return false;
-    }
-  }
-  if (!host_) {
-    error = "the game is not running";
-    return false;
-  }
-  engine::Engine& eng = host_->engine();
-  ScenarioRefs refs(eng);
-  auto object = [&](const char* key) -> GameObject* { return refs.object(e[key].get<std::string>(), error); };
-  const json want = e.contains("is") ? e["is"] : json();
-  // The object checks read {"active": REF} as {"active": REF, "is": true}.
-  const json want_flag = e.contains("is") ? e["is"] : json(true);
+namespace {
 
-  if (e.contains("not")) {
-    json inner;
-    std::string inner_error;
-    malformed_ = false;
-    bool held = check(e["not"], inner, inner_error);
-    found = inner;
-    if (malformed_) {
-      // A check that cannot be made is no pass, negated or not.
-      error = inner_error;
-      return false;
-    }
-    return !held;
-  }
-  if (e.contains("all")) {
-    for (const json& part : e["all"]) {
-      if (!check(part, found, error)) return false;
-    }
-    return true;
-  }
-  if (e.contains("store")) {
-    platform::KeyValueStore& store = host_->store();
-    found = json::object();
-    bool ok = true;
-    for (const auto& [key, value] : e["store"].items()) {
-      if (value.is_number_integer()) {
-        if (auto i = store.read_int(key)) {
-          found[key] = *i;
-          ok = ok && *i == value.get<long long>();
-        } else if (auto f = store.read_float(key)) {
-          found[key] = *f;
-          ok = ok && close(*f, value.get<double>(), 1e-5);
-        } else {
-          found[key] = nullptr;
-          ok = false;
-        }
-      } else if (value.is_number() || (value.is_object() && value.contains("float"))) {
-        const double v = value.is_object() ? value["float"].get<double>() : value.get<double>();
-        if (auto f = store.read_float(key)) {
-          found[key] = *f;
-          ok = ok && close(*f, v, 1e-5);
-        } else if (auto i = value.is_object() ? std::nullopt : store.read_int(key)) {
-          // 3.0 reads an int 3 as well: the number is what is checked; {"float": 3} insists on a float.
-          found[key] = *i;
-          ok = ok && close(*i, v, 1e-5);
-        } else {
-          found[key] = nullptr;
-          ok = false;
-        }
-      } else if (value.is_string()) {
-        auto s = store.read_string(key);
-        found[key] = s ? json(*s) : json(nullptr);
-        ok = ok && s && *s == value.get<std::string>();
-      } else {
-        error = "store values are ints, floats or strings";
-        return false;
-      }
-    }
-    return ok;
-  }
-  if (e.contains("store_absent")) {
-    platform::KeyValueStore& store = host_->store();
-    bool ok = true;
-    found = json::array();
-    for (const json& key : e["store_absent"]) {
-      const std::string k = key.get<std::string>();
-      if (store.read_int(k) || store.read_float(k) || store.read_string(k)) {
-        found.push_back(k);
-        ok = false;
-      }
-    }
-    return ok;
-  }
-  if (e.contains("store_writes")) {
-    auto it = store_writes_.find(e["store_writes"].get<std::string>());
-    found = it == store_writes_.end() ? 0 : it->second;
-    return found == want;
-  }
-  if (e.contains("active")) {
-    std::string ignored;
-    GameObject* o = refs.object(e["active"].get<std::string>(), ignored);
-    found = o && o->active_in_hierarchy() && !o->destroyed();
-    return found == want_flag;
-  }
-  if (e.contains("active_self")) {
-    GameObject* o = object("active_self");
-    if (!o) return false;
-    found = o->active_self();
-    return found == want_flag;
-  }
-  if (e.contains("file")) {
-    const fs::path name = fs::path(e["file"].get<std::string>()).lexically_normal();
-    if (name.empty() || name.is_absolute() || *name.begin() == "..") {
-      error = "a file of the data folder: " + e["file"].dump();
-      return false;
-    }
-    fs::path file = engine::data_folder() / name;
-    std::error_code ec;
-    const bool exists = fs::is_regular_file(file, ec);
-    if (e.contains("size")) {
-      found = exists ? json(fs::file_size(file, ec)) : json(nullptr);
-      return exists && found == e["size"];
-    }
-    found = exists;
-    return exists == e.value("exists", true);
-  }
-  if (e.contains("exists")) {
-    std::string ignored;
-    GameObject* o = refs.object(e["exists"].get<std::string>(), ignored);
-    found = o != nullptr && !o->destroyed();
-    return found == want_flag;
-  }
-  if (e.contains("text")) {
-    GameObject* o = object("text");
-    auto* t = o ? o->get_component<platform::Text>() : nullptr;
-    if (!t) {
-      if (o) error = "no text on " + platform::object_path(*o);
-      return false;
-    }
-    found = t->text;
-    if (e.contains("in")) {
-      for (const json& option : e["in"])
-        if (option == found) return true;
-      return false;
-    }
-    return found == want;
-  }
-  if (e.contains("fill")) {
-    GameObject* o = object("fill");
-    auto* i = o ? o->get_component<platform::Image>() : nullptr;
-    if (!i) return error.empty() ? (error = "no image", false) : false;
-    found = i->fill_amount;
-    return close(i->fill_amount, want.get<double>(), 1e-5);
-  }
-  if (e.contains("value")) {
-    GameObject* o = object("value");
-    if (!o) return false;
-    double v = 0;
-    if (auto* s = o->get_component<platform::Slider>()) {
-      v = s->value;
-    } else if (auto* t = o->get_component<platform::Toggle>()) {
-      v = t->is_on ? 1 : 0;
-    } else if (auto* b = o->get_component<platform::Scrollbar>()) {
-      v = b->value;
-    } else {
-      error = "no slider, toggle or scrollbar on " + platform::object_path(*o);
-      return false;
-    }
-    found = v;
-    return want.is_boolean() ? (v != 0) == want.get<bool>() : close(v, want.get<double>(), 1e-5);
-  }
-  if (e.contains("sprite")) {
-    GameObject* o = object("sprite");
-    auto* i = o ? o->get_component<platform::Image>() : nullptr;
-    if (!i) return false;
-    platform::Component* c = nullptr;
-    const platform::FieldInfo* f = nullptr;
-    int index = -1;
-    if (!refs.field(e["same_as"].get<std::string>(), c, f, index, error)) return false;
-    json held = f->get(*c);
-    if (index >= 0) held = held.is_array() && static_cast<std::size_t>(index) < held.size() ? held[index] : json();
-    found = i->sprite ? json(i->sprite->name) : json(nullptr);
-    return i->sprite && held == found;
-  }
-  if (e.contains("same")) {
-    GameObject* a = object("same");
-    GameObject* b = a ? object("as") : nullptr;
-    found = b ? json(platform::object_path(*a)) : json(nullptr);
-    return a && b && a == b;
-  }
-  if (e.contains("field")) {
-    platform::Component* c = nullptr;
-    const platform::FieldInfo* f = nullptr;
-    int index = -1;
-    if (!refs.field(e["field"].get<std::string>(), c, f, index, error)) return false;
-    found = f->get(*c);
-    if (index >= 0) found = found.is_array() && static_cast<std::size_t>(index) < found.size() ? found[index] : json();
-    if (e.contains("near")) return near_json(found, e["near"], e.value("tol", 1e-5));
-    // Numbers (alone, or in vectors and lists) within 1e-5: a float field holds 0.1 as 0.100000001.
-    return near_json(found, want, 1e-5);
-  }
-  if (e.contains("near")) {
-    GameObject* o = object("near");
-    if (!o) return false;
-    platform::Vec3 target;
-    const json& to = e["to"];
-    if (to.is_string()) {
-      GameObject* t = refs.object(to.get<std::string>(), error);
-      if (!t) return false;
-      target = t->transform().position();
-    } else {
-      platform::NullResolver none;
-      error = platform::Codec<platform::Vec3>::decode(to, target, none);
-      if (!error.empty()) return false;
-    }
-    platform::Vec3 p = o->transform().position();
-    found = json::array({p.x, p.y, p.z});
-    return platform::distance(p, target) <= e.value("within", 0.01);
-  }
-  if (e.contains("quit")) {
-    found = eng.quit_requested();
-    return found == e["quit"];
-  }
-  if (e.contains("interactable")) {
-    GameObject* o = object("interactable");
-    if (!o) return false;
-    if (auto* s = o->get_component<platform::Selectable>()) {
-      found = s->interactable && s->is_interactable();
-    } else if (auto* g = o->get_component<platform::CanvasGroup>()) {
-      found = g->interactable;
-    } else {
-      error = "no button or group on " + platform::object_path(*o);
-      return false;
-    }
-    return found == want_flag;
-  }
-  if (e.contains("color")) {
-    GameObject* o = object("color");
-    const platform::Graphic* g = o ? graphic_of(*o) : nullptr;
-    if (!g) return false;
-    found = json::array({g->color.r, g->color.g, g->color.b, g->color.a});
-    json w = want;
-    if (w.is_array() && w.size() == 3) w.push_back(1.0);
-    return near_json(found, w, 1e-3);
-  }
-  if (e.contains("enabled")) {
-    GameObject* o = object("on");
-    if (!o) return false;
-    platform::Component* c = o->get_component(e["enabled"].get<std::string>());
-    if (!c) {
-      error = "no " + e["enabled"].get<std::string>() + " on " + platform::object_path(*o);
-      return false;
-    }
-    found = c->enabled();
-    return found == want_flag;
-  }
-  if (e.contains("scene")) {
-    found = eng.scenes().active_name();
-    return found == e["scene"];
-  }
-  if (e.contains("time_scale")) {
-    found = eng.clock().time_scale;
-    return close(eng.clock().time_scale, e["time_scale"].get<double>(), 1e-6);
-  }
-  if (e.contains("log")) {
-    const std::string line = e["log"].get<std::string>();
-    for (const auto& l : logs_)
-      if (l == line) return true;
+bool close(double a, double b, double tol) { return std::fabs(a - b) <= tol; }
+
+// ---- Logic ----
+
+bool check_not(Check& c) {
+  json inner;
+  std::string inner_error;
+  c.runner.set_malformed(false);
+  const bool held = c.runner.check(c.e["not"], inner, inner_error);
+  c.found = inner;
+  if (c.runner.malformed()) {
+    // A check that cannot be made is no pass, negated or not.
+    c.error = inner_error;
     return false;
   }
-  if (e.contains("log_count")) {
-    const std::string line = e["log_count"].get<std::string>();
-    int n = 0;
-    for (const auto& l : logs_) n += l == line;
-    found = n;
-    return found == want;
-  }
-  if (e.contains("log_sequence")) {
-    // Those lines, in that order, with anything between them.
-    std::size_t next = 0;
-    const json& lines = e["log_sequence"];
-    for (const auto& l : logs_)
-      if (next < lines.size() && l == lines[next].get<std::string>()) ++next;
-    found = next < lines.size() ? lines[next] : json(nullptr);
-    return next == lines.size();
-  }
-  if (e.contains("log_starts")) {
-    const std::string prefix = e["log_starts"].get<std::string>();
-    for (const auto& l : logs_)
-      if (l.rfind(prefix, 0) == 0) return true;
-    return false;
-  }
-  if (e.contains("toast")) {
-    const auto& toasts = host_->device().toasts();
-    const std::string text = e["toast"].get<std::string>();
-    bool seen = false;
-    found = json::array();
-    for (std::size_t i = toasts_seen_; i < toasts.size(); ++i) {
-      found.push_back(toasts[i]);
-      seen = seen || toasts[i] == text;
+  return !held;
+}
+
+bool check_all(Check& c) {
+  if (!c.e["all"].is_array()) return c.malformed("\"all\" is a list of expectations");
+  for (const json& part : c.e["all"])
+    if (!c.runner.check(part, c.found, c.error)) return false;
+  return true;
+}
+
+// ---- The store ----
+
+// A JSON integer matches an int key only, {"float": x} or a number with a fraction a float key
+// only (within 1e-5), a string a string key only.
+bool check_store(Check& c) {
+  if (!c.e["store"].is_object()) return c.malformed("\"store\" is an object of keys");
+  platform::KeyValueStore& store = c.host.store();
+  c.found = json::object();
+  bool ok = true;
+  for (const auto& [key, value] : c.e["store"].items()) {
+    const bool forced_float = value.is_object() && value.size() == 1 && value.contains("float") &&
+                              value["float"].is_number();
+    if (value.is_number_integer()) {
+      auto i = store.read_int(key);
+      ok = ok && i && *i == value.get<long long>();
+    } else if (value.is_number() || forced_float) {
+      auto f = store.read_float(key);
+      ok = ok && f && close(*f, forced_float ? value["float"].get<double>() : value.get<double>(), 1e-5);
+    } else if (value.is_string()) {
+      auto s = store.read_string(key);
+      ok = ok && s && *s == value.get<std::string>();
+    } else {
+      return c.malformed("store values are ints, floats ({\"float\": 1} forces one) or strings");
     }
-    toasts_seen_ = toasts.size();
-    return seen;
-  }
-  if (e.contains("url")) {
-    const auto& urls = host_->device().urls();
-    found = urls.empty() ? json(nullptr) : json(urls.back());
-    return !urls.empty() && urls.back().find(e["url"].get<std::string>()) != std::string::npos;
-  }
-  if (e.contains("ad") || e.contains("ad_attempts")) {
-    if (e.contains("ad")) {
-      const json& ad = e["ad"];
-      bool known = ad.is_object();
-      if (known) {
-        for (const auto& [key, value] : ad.items())
-          known = known && (key == "network" || key == "kind" || key == "outcome");
-      }
-      if (!known) {
-        malformed_ = true;
-        error = "\"ad\" is {\"network\": ..., \"kind\": ..., \"outcome\": ...}";
-        return false;
-      }
+    // What is there, of whichever type, so a mismatch of types shows.
+    if (auto i = store.read_int(key)) {
+      c.found[key] = *i;
+    } else if (auto f = store.read_float(key)) {
+      c.found[key] = json{{"float", *f}};
+    } else if (auto s = store.read_string(key)) {
+      c.found[key] = *s;
+    } else {
+      c.found[key] = nullptr;
     }
-    if (!ad_probe) {
-      error = "no ad has been shown";
-      return false;
+  }
+  return ok;
+}
+
+bool check_store_absent(Check& c) {
+  if (!c.e["store_absent"].is_array()) return c.malformed("\"store_absent\" is a list of keys");
+  platform::KeyValueStore& store = c.host.store();
+  bool ok = true;
+  c.found = json::array();
+  for (const json& key : c.e["store_absent"]) {
+    const std::string k = key.get<std::string>();
+    if (store.read_int(k) || store.read_float(k) || store.read_string(k)) {
+      c.found.push_back(k);
+      ok = false;
     }
-    return ad_probe(e, found, error);
   }
-  if (e.contains("audio_paused")) {
-    found = platform::AudioListener::paused();
-    return found == e["audio_paused"];
+  return ok;
+}
+
+bool check_store_matches(Check& c) {
+  if (!c.e["store_matches"].is_object()) return c.malformed("\"store_matches\" is an object of keys and patterns");
+  platform::KeyValueStore& store = c.host.store();
+  c.found = json::object();
+  bool ok = true;
+  for (const auto& [key, pattern] : c.e["store_matches"].items()) {
+    std::regex re;
+    try {
+      re = std::regex(pattern.get<std::string>(), std::regex::ECMAScript);
+    } catch (const std::regex_error& ex) {
+      return c.malformed("store_matches " + key + ": not a regular expression: " + ex.what());
+    }
+    // An absent key, or one that is not a string, matches nothing.
+    auto s = store.read_string(key);
+    c.found[key] = s ? json(*s) : json(nullptr);
+    ok = ok && s && std::regex_search(*s, re);
   }
-  if (e.contains("requests")) {
-    found = http_ ? http_->request_count(e["requests"].get<std::string>()) : 0;
-    return found == want;
-  }
-  malformed_ = true;
-  error = "unknown expectation " + e.dump();
+  return ok;
+}
+
+bool check_store_writes(Check& c) {
+  if (!c.needs({"is"})) return false;
+  const auto& writes = c.runner.record().store_writes;
+  auto it = writes.find(c.e["store_writes"].get<std::string>());
+  c.found = it == writes.end() ? 0 : it->second;
+  return c.found == c.want();
+}
+
+// ---- Logs, toasts, URLs ----
+
+bool check_log(Check& c) {
+  const std::string line = c.e["log"].get<std::string>();
+  for (const auto& l : c.runner.record().logs)
+    if (l == line) return true;
   return false;
+}
+
+bool check_log_count(Check& c) {
+  if (!c.needs({"is"})) return false;
+  const std::string line = c.e["log_count"].get<std::string>();
+  int n = 0;
+  for (const auto& l : c.runner.record().logs) n += l == line;
+  c.found = n;
+  return c.found == c.want();
+}
+
+// Those lines, in that order, with anything between them.
+bool check_log_sequence(Check& c) {
+  const json& lines = c.e["log_sequence"];
+  if (!lines.is_array()) return c.malformed("\"log_sequence\" is a list of lines");
+  std::size_t next = 0;
+  for (const auto& l : c.runner.record().logs)
+    if (next < lines.size() && l == lines[next].get<std::string>()) ++next;
+  c.found = next < lines.size() ? lines[next] : json(nullptr);
+  return next == lines.size();
+}
+
+bool check_log_starts(Check& c) {
+  const std::string prefix = c.e["log_starts"].get<std::string>();
+  for (const auto& l : c.runner.record().logs)
+    if (l.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+bool check_toast(Check& c) {
+  const auto& toasts = c.host.device().toasts();
+  const std::string text = c.e["toast"].get<std::string>();
+  std::size_t& seen_until = c.runner.record().toasts_seen;
+  bool seen = false;
+  c.found = json::array();
+  for (std::size_t i = seen_until; i < toasts.size(); ++i) {
+    c.found.push_back(toasts[i]);
+    seen = seen || toasts[i] == text;
+  }
+  seen_until = toasts.size();
+  return seen;
+}
+
+bool check_url(Check& c) {
+  const auto& urls = c.host.device().urls();
+  c.found = urls.empty() ? json(nullptr) : json(urls.back());
+  return !urls.empty() && urls.back().find(c.e["url"].get<std::string>()) != std::string::npos;
+}
+
+bool check_urls_opened(Check& c) {
+  if (!c.e["urls_opened"].is_number_integer()) return c.malformed("\"urls_opened\" is a whole number");
+  c.found = c.runner.record().urls_opened;
+  return c.found == c.e["urls_opened"];
+}
+
+// ---- Ads, audio pause, quit, scenes, time ----
+
+bool check_ad(Check& c) {
+  if (c.e.contains("ad")) {
+    const json& ad = c.e["ad"];
+    bool known = ad.is_object();
+    if (known) {
+      for (const auto& [key, value] : ad.items()) known = known && (key == "network" || key == "kind" || key == "outcome");
+    }
+    if (!known) return c.malformed("\"ad\" is {\"network\": ..., \"kind\": ..., \"outcome\": ...}");
+  }
+  return c.host.ads().check(c.e, c.found, c.error);
+}
+
+bool check_audio_paused(Check& c) {
+  c.found = platform::AudioListener::paused();
+  return c.found == c.e["audio_paused"];
+}
+
+bool check_quit(Check& c) {
+  c.found = c.engine().quit_requested();
+  return c.found == c.e["quit"];
+}
+
+bool check_scene(Check& c) {
+  c.found = c.engine().scenes().active_name();
+  return c.found == c.e["scene"];
+}
+
+bool check_scene_loads(Check& c) {
+  if (!c.needs({"is"})) return false;
+  const auto& loads = c.runner.record().scene_loads;
+  auto it = loads.find(c.e["scene_loads"].get<std::string>());
+  c.found = it == loads.end() ? 0 : it->second;
+  return c.found == c.want();
+}
+
+bool check_time_scale(Check& c) {
+  c.found = c.engine().clock().time_scale;
+  return close(c.engine().clock().time_scale, c.e["time_scale"].get<double>(), 1e-6);
+}
+
+// ---- Files and the loopback server ----
+
+bool check_file(Check& c) {
+  const fs::path name = fs::path(c.e["file"].get<std::string>()).lexically_normal();
+  if (name.empty() || name.is_absolute() || *name.begin() == "..")
+    return c.malformed("a file of the data folder: " + c.e["file"].dump());
+  const fs::path file = engine::data_folder() / name;
+  std::error_code ec;
+  const bool exists = fs::is_regular_file(file, ec);
+  if (c.e.contains("size")) {
+    c.found = exists ? json(fs::file_size(file, ec)) : json(nullptr);
+    return exists && c.found == c.e["size"];
+  }
+  c.found = exists;
+  return exists == c.e.value("exists", true);
+}
+
+bool check_requests(Check& c) {
+  if (!c.needs({"is"})) return false;
+  c.found = c.runner.http() ? c.runner.http()->request_count(c.e["requests"].get<std::string>()) : 0;
+  return c.found == c.want();
+}
+
+}  // namespace
+
+void add_logic_expectations(ExpectTable& t) {
+  t.add("not", &check_not);
+  t.add("all", &check_all);
+}
+
+void add_record_expectations(ExpectTable& t) {
+  t.add("store", &check_store);
+  t.add("store_absent", &check_store_absent);
+  t.add("store_matches", &check_store_matches);
+  t.add("store_writes", &check_store_writes);
+  t.add("log", &check_log);
+  t.add("log_count", &check_log_count);
+  t.add("log_sequence", &check_log_sequence);
+  t.add("log_starts", &check_log_starts);
+  t.add("toast", &check_toast);
+  t.add("url", &check_url);
+  t.add("urls_opened", &check_urls_opened);
+  t.add("ad", &check_ad);
+  t.add("ad_attempts", &check_ad);
+  t.add("audio_paused", &check_audio_paused);
+  t.add("quit", &check_quit);
+  t.add("scene", &check_scene);
+  t.add("scene_loads", &check_scene_loads);
+  t.add("time_scale", &check_time_scale);
+  t.add("file", &check_file);
+  t.add("requests", &check_requests);
 }
 
 }  // namespace app

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -12,11 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/scenario_refs.h"
+#include "platform/audio.h"
+#include "platform/object.h"
 #include "app/scenario_values.h"
 #include "engine/ads/sim_ads.h"
-#include "engine/files/data_folder.h"
-#include "engine/store/remote_settings.h"
 #include "engine/testing/loopback_server.h"
 #include "engine/web/web_service.h"
 
@@ -61,13 +59,17 @@ bool ScenarioRunner::fail_step(const std::string& message) {
   return false;
 }
 
+std::string RunRecord::one_shot_key(const std::string& object_path, const std::string& clip) {
+  return object_path + '\n' + fs::path(clip).stem().string();
+}
+
 void ScenarioRunner::write(std::string_view line) {
-  logs_.emplace_back(line);
+  record_.logs.emplace_back(line);
   trace("log", {{"line", std::string(line)}});
 }
 
 void ScenarioRunner::on_write(std::string_view key, const platform::StoreValue& value) {
-  ++store_writes_[std::string(key)];
+  ++record_.store_writes[std::string(key)];
   json v = std::visit([](const auto& x) { return json(x); }, value);
   trace("store", {{"key", std::string(key)}, {"value", v}});
 }
@@ -75,6 +77,17 @@ void ScenarioRunner::on_write(std::string_view key, const platform::StoreValue& 
 void ScenarioRunner::on_scene_loaded(const std::string& name) { trace("scene", {{"event", "loaded"}, {"name", name}}); }
 void ScenarioRunner::on_scene_activated(const std::string& name) {
   trace("scene", {{"event", "activated"}, {"name", name}});
+  // A load counts once its objects are there: a background load held back and cancelled never was.
+  ++record_.scene_loads[name];
+  if (!on_load_.contains(name)) return;
+  // Like setup: after the scene's objects are created, before their first frame.
+  ++inside_load_;
+  for (const json& step : on_load_[name]) run_step(step);
+  --inside_load_;
+}
+
+void ScenarioRunner::on_one_shot(const platform::AudioSource& source, const platform::AudioClip* clip) {
+  ++record_.one_shots[RunRecord::one_shot_key(platform::object_path(source.game_object()), clip ? clip->name : "")];
 }
 void ScenarioRunner::on_scene_error(const std::string& message) {
   scene_failed_ = true;
@@ -84,7 +97,7 @@ void ScenarioRunner::on_scene_error(const std::string& message) {
 void ScenarioRunner::before_physics_step() {
   if (!hold_) return;
   std::string error;
-  if (!place(hold_->ref, hold_->to, error)) hold_.reset();  // the target is gone
+  if (!place(hold_->first, hold_->second, error)) hold_.reset();  // the target is gone
 }
 
 bool ScenarioRunner::load_script(std::string& error) {
@@ -114,8 +127,9 @@ bool ScenarioRunner::load_script(std::string& error) {
     error = options_.script.string() + ": a scenario is a JSON object";
     return false;
   }
-  static const char* const kKeys[] = {"name", "store", "device", "ads", "remote", "http", "start", "setup", "steps",
-                                      "assets", "dt"};
+  script_dir_ = options_.script.parent_path();
+  static const char* const kKeys[] = {"name",  "store", "device", "ads",    "remote", "http", "start",
+                                      "setup", "steps", "assets", "scenes", "dt",     "on_load"};
   for (const auto& [key, value] : script_.items()) {
     bool known = false;
     for (const char* k : kKeys) known = known || key == k;
@@ -124,15 +138,8 @@ bool ScenarioRunner::load_script(std::string& error) {
       return false;
     }
   }
-  if (script_.contains("steps") && !script_["steps"].is_array()) {
-    error = "\"steps\" must be a list";
-    return false;
-  }
-  if (script_.contains("setup") && !script_["setup"].is_array()) {
-    error = "\"setup\" must be a list";
-    return false;
-  }
-  for (const char* key : {"name", "start", "assets"}) {
+  if (!load_lists(error)) return false;
+  for (const char* key : {"name", "start", "assets", "scenes"}) {
     if (script_.contains(key) && !script_[key].is_string()) {
       error = options_.script.string() + ": \"" + key + "\" must be a string";
       return false;
@@ -140,10 +147,19 @@ bool ScenarioRunner::load_script(std::string& error) {
   }
   if (script_.contains("assets")) {
     // A scenario may bring its own scenes (tests of the engine on small fixture scenes).
-    options_.assets_dir = options_.script.parent_path() / script_["assets"].get<std::string>();
+    options_.assets_dir = script_dir_ / script_["assets"].get<std::string>();
     std::error_code folder_error;
     if (!fs::is_directory(options_.assets_dir, folder_error)) {
       error = options_.script.string() + ": \"assets\": no folder at " + options_.assets_dir.string();
+      return false;
+    }
+  }
+  if (script_.contains("scenes")) {
+    // Fixture scenes and templates beside the game's, found first.
+    host_config_.overlay_dir = script_dir_ / script_["scenes"].get<std::string>();
+    std::error_code folder_error;
+    if (!fs::is_directory(host_config_.overlay_dir, folder_error)) {
+      error = options_.script.string() + ": \"scenes\": no folder at " + host_config_.overlay_dir.string();
       return false;
     }
   }
@@ -152,6 +168,38 @@ bool ScenarioRunner::load_script(std::string& error) {
     return false;
   }
   start_scene_ = script_.value("start", std::string(kFirstScene));
+  return true;
+}
+
+bool ScenarioRunner::load_lists(std::string& error) {
+  for (const char* key : {"steps", "setup"}) {
+    if (script_.contains(key) && !script_[key].is_array()) {
+      error = std::string("\"") + key + "\" must be a list";
+      return false;
+    }
+  }
+  if (script_.contains("on_load")) {
+    on_load_ = script_["on_load"];
+    bool lists = on_load_.is_object();
+    for (const auto& [scene, steps] : on_load_.items()) lists = lists && steps.is_array();
+    if (!lists) {
+      error = "\"on_load\" is an object of scene names and lists of steps";
+      return false;
+    }
+  }
+  // A scenario that checks nothing would pass whatever the game does.
+  auto checks = [](const json& list) {
+    if (!list.is_array()) return false;
+    for (const json& step : list)
+      if (step.is_object() && (step.contains("expect") || step.contains("until"))) return true;
+    return false;
+  };
+  bool any = checks(script_.value("steps", json())) || checks(script_.value("setup", json()));
+  for (const auto& [scene, steps] : on_load_.items()) any = any || checks(steps);
+  if (!any) {
+    error = options_.script.string() + ": the scenario has no expectation (no \"expect\" or \"until\" step)";
+    return false;
+  }
   return true;
 }
 
@@ -229,12 +277,14 @@ bool ScenarioRunner::start_host() {
   host_ = std::make_unique<GameHost>(host_config_);
   host_->engine().set_observer(this);
   host_->device().on_toast = [this](const std::string& t) { trace("toast", {{"text", t}}); };
-  host_->device().on_url = [this](const std::string& u) { trace("url", {{"url", u}}); };
+  host_->device().on_url = [this](const std::string& u) {
+    ++record_.urls_opened;
+    trace("url", {{"url", u}});
+  };
   host_->ads().on_ad_ended = [this](const engine::ShownAd& ad) {
     // "kind" names the trace line, so the ad's own kind goes under "ad_kind".
     trace("ad", {{"network", ad.network}, {"ad_kind", engine::ad_kind_name(ad.kind)}, {"outcome", ad.outcome}});
   };
-  ad_probe = [this](const json& e, json& found, std::string& error) { return host_->ads().check(e, found, error); };
   // The scenario's keys go in once, before the first start; a restart keeps the store as it is.
   if (!seeded_ && script_.contains("store")) {
     seeded_ = true;
@@ -242,114 +292,28 @@ bool ScenarioRunner::start_host() {
   }
   if (!host_->start(start_scene_)) return false;
   if (script_.contains("setup")) {
+    // Before any object's first frame, as on_load: time cannot pass, nor can the app restart.
+    ++inside_load_;
     for (const json& step : script_["setup"]) run_step(step);
+    --inside_load_;
   }
   return true;
+}
+
+bool ScenarioRunner::restart() {
+  hold_.reset();
+  // The new app's clock starts at 0; the loopback server's keeps going.
+  time_before_restarts_ += host_->engine().clock().unscaled_time;
+  stop_host();
+  record_.logs.clear();
+  record_.toasts_seen = 0;
+  return start_host();
 }
 
 void ScenarioRunner::stop_host() {
   if (!host_) return;
   host_->stop();
   host_.reset();
-}
-
-bool ScenarioRunner::seed_store(const json& keys) {
-  if (!keys.is_object()) return fail_step("\"store\" must be an object of keys");
-  platform::KeyValueStore& store = host_->store();
-  for (const auto& [key, value] : keys.items()) {
-    if (value.is_number_integer()) {
-      // The store holds 32-bit ints; a larger number would be stored as something else.
-      if (value.is_number_unsigned() ? value.get<std::uint64_t>() > INT32_MAX
-                                     : value.get<std::int64_t>() < INT32_MIN || value.get<std::int64_t>() > INT32_MAX)
-        return fail_step("store key " + key + ": " + value.dump() + " does not fit a 32-bit int");
-      store.write_int(key, value.get<int>());
-    } else if (value.is_number()) {
-      store.write_float(key, value.get<float>());
-    } else if (value.is_string()) {
-      store.write_string(key, value.get<std::string>());
-    } else if (value.is_object() && value.contains("float") && value["float"].is_number()) {
-      store.write_float(key, value["float"].get<float>());
-    } else {
-      return fail_step("store key " + key + ": an int, a float, a string or {\"float\": n}");
-    }
-  }
-  return true;
-}
-
-bool ScenarioRunner::apply_device(const json& device) {
-  if (!device.is_object()) return fail_step("\"device\" must be an object");
-  for (const auto& [key, value] : device.items()) {
-    if (key == "platform") {
-      if (!value.is_string() || !engine::SimDevice::platform_from_name(value.get<std::string>(), host_config_.platform))
-        return fail_step("device.platform is \"android\", \"iphone\" or \"desktop\"");
-      if (host_) host_->device().set_platform(host_config_.platform);
-    } else if (key == "internet") {
-      if (!value.is_boolean()) return fail_step("device.internet is true or false");
-      host_config_.internet = value.get<bool>();
-      if (host_) host_->device().set_internet(host_config_.internet);
-    } else if (key == "seed") {
-      if (!value.is_number_integer()) return fail_step("device.seed is an integer");
-      host_config_.seed = value.get<unsigned>();
-      if (host_) host_->device().seed(host_config_.seed);
-    } else if (key == "clock") {
-      if (!value.is_string() || !valid_clock(value.get<std::string>()))
-        return fail_step("device.clock is a local date-time with offset, \"2026-03-01T10:00:00+01:00\": " +
-                         value.dump());
-      host_config_.clock = value.get<std::string>();
-    } else {
-      return fail_step("unknown device key \"" + key + "\"");
-    }
-  }
-  return true;
-}
-
-bool ScenarioRunner::apply_ads(const json& ads) {
-  if (!ads.is_object()) return fail_step("\"ads\" must be an object of networks");
-  for (const auto& [network, config] : ads.items()) {
-    if (network != "NetworkA" && network != "NetworkB" && network != "NetworkC" && network != "NetworkD")
-      return fail_step("unknown ad network \"" + network + "\"");
-    if (!config.is_object()) return fail_step("ads." + network + " must be an object");
-    for (const auto& [key, value] : config.items()) {
-      if (key == "interstitial" && !value.is_boolean()) return fail_step("ads." + network + ".interstitial is a boolean");
-      if (key == "rewarded" && !(value.is_string() && (value == "complete" || value == "skip" || value == "fail" ||
-                                                       value == "none")))
-        return fail_step("ads." + network + ".rewarded is \"complete\", \"skip\", \"fail\" or \"none\"");
-      if (key == "duration_s" && !(value.is_number() && value.get<double>() >= 0 && value.get<double>() < 3600))
-        return fail_step("ads." + network + ".duration_s is a number of seconds from 0 to 3600");
-      if (key != "interstitial" && key != "rewarded" && key != "duration_s")
-        return fail_step("unknown key ads." + network + "." + key);
-      ads_config_[network][key] = value;
-    }
-  }
-  host_config_.ads = ads_config_;
-  if (host_ && host_->on_ads_changed) host_->on_ads_changed(ads_config_);
-  return true;
-}
-
-bool ScenarioRunner::apply_remote(const json& remote) {
-  if (!remote.is_object()) return fail_step("\"remote\" must be an object");
-  // Kept in the host's configuration too: a new host (and a restart) loads the data folder's file first.
-  for (const auto& [key, value] : remote.items()) {
-    host_config_.remote[key] = value;
-    if (host_) engine::set_remote_setting(key, value);
-  }
-  return true;
-}
-
-bool ScenarioRunner::apply_http(const json& routes) {
-  if (!routes.is_object()) return fail_step("\"http\" must be an object of routes");
-  for (const auto& [path, r] : routes.items()) {
-    if (!r.is_object()) return fail_step("http route " + path + " must be an object");
-    engine::LoopbackRoute route;
-    route.status = r.value("status", 200);
-    route.body = r.value("body", std::string());
-    if (r.contains("file")) route.file = (options_.script.parent_path() / r["file"].get<std::string>()).string();
-    route.delay_s = r.value("delay_s", 0.0);
-    route.content_type = r.value("content_type", std::string());
-    if (r.contains("truncate_at")) route.truncate_at = r["truncate_at"].get<std::size_t>();
-    http_->set_route(path, std::move(route));
-  }
-  return true;
 }
 
 void ScenarioRunner::run_frames(long frames, float dt) {

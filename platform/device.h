@@ -39,6 +39,9 @@ class Device {
   virtual int random_range(int min, int max_exclusive) = 0;
   /// A uniform float in [0, 1].
   virtual float random_value() = 0;
+  /// The screen's size in pixels, as the game and its GUI pass see it.
+  virtual int screen_width() { return 1280; }
+  virtual int screen_height() { return 720; }
 };
 
 /// The installed device.

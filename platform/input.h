@@ -8,7 +8,14 @@
 
 namespace platform {
 
-enum class Key { Escape, Back, Space, Return, Up, Down, Left, Right, W, A, S, D, Count };
+/// Keys by SDL's names ("E", "Escape", "Space", "Return", "Left"); Back is the device back key.
+enum class Key {
+  Escape, Back, Space, Return, Up, Down, Left, Right, W, A, S, D,
+  B, C, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, T, U, V, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  Tab, Backspace, LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
+  Count
+};
 
 struct Touch {
   Vec2 position;

@@ -11,7 +11,7 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-AssetCache::AssetCache(fs::path root) : root_(std::move(root)) {}
+AssetCache::AssetCache(fs::path root, fs::path overlay) : root_(std::move(root)), overlay_(std::move(overlay)) {}
 
 std::optional<fs::path> AssetCache::locate(std::string_view path, std::string& error) const {
   fs::path rel(path);
@@ -25,8 +25,12 @@ std::optional<fs::path> AssetCache::locate(std::string_view path, std::string& e
       return std::nullopt;
     }
   }
-  fs::path full = root_ / rel;
   std::error_code ec;
+  if (!overlay_.empty()) {
+    fs::path over = overlay_ / rel;
+    if (fs::is_regular_file(over, ec)) return over;
+  }
+  fs::path full = root_ / rel;
   if (!fs::is_regular_file(full, ec)) {
     error = "no such asset: \"" + std::string(path) + "\"";
     return std::nullopt;

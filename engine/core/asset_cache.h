@@ -31,7 +31,8 @@ class PrefabAsset final : public platform::Prefab {
 
 class AssetCache {
  public:
-  explicit AssetCache(std::filesystem::path root);
+  /// Files are looked up under `overlay` first (when given), then under `root`.
+  explicit AssetCache(std::filesystem::path root, std::filesystem::path overlay = {});
   const std::filesystem::path& root() const { return root_; }
 
   /// Reads and parses a JSON file under assets/; nullopt with error set on failure.
@@ -46,6 +47,7 @@ class AssetCache {
 
  private:
   std::filesystem::path root_;
+  std::filesystem::path overlay_;
   std::map<std::string, std::unique_ptr<PrefabAsset>, std::less<>> prefabs_;
   std::map<std::string, std::shared_ptr<platform::AudioClip>, std::less<>> clips_;
   std::map<std::string, std::shared_ptr<const platform::Sprite>, std::less<>> sprites_;

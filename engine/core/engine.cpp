@@ -35,7 +35,7 @@ Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
       world_(scheduler_),
       physics_(std::make_unique<Physics>()),
-      assets_(std::make_unique<AssetCache>(config_.assets_dir)),
+      assets_(std::make_unique<AssetCache>(config_.assets_dir, config_.overlay_dir)),
       scenes_(std::make_unique<SceneManager>(*this)),
       tweens_(std::make_unique<Tweener>()) {
   g_current = this;

@@ -11,6 +11,11 @@
 #include "engine/core/scheduler.h"
 #include "engine/core/world.h"
 
+namespace platform {
+class AudioSource;
+class AudioClip;
+}  // namespace platform
+
 namespace engine {
 
 class Physics;
@@ -27,10 +32,14 @@ class EngineObserver {
   virtual void on_scene_error(const std::string& message) {}
   /// Before each physics step (the runner re-places held objects here).
   virtual void before_physics_step() {}
+  /// A source played a clip once (the runner counts them per source and clip).
+  virtual void on_one_shot(const platform::AudioSource& source, const platform::AudioClip* clip) {}
 };
 
 struct EngineConfig {
   std::filesystem::path assets_dir;
+  /// Another folder laid out as assets/ whose files are found first (a scenario's fixture scenes).
+  std::filesystem::path overlay_dir;
 };
 
 class Engine {

@@ -1,5 +1,6 @@
 // The platform's object, transform, component and time calls, routed to the current engine.
 #include <algorithm>
+#include <cctype>
 
 #include "engine/core/engine.h"
 #include "engine/core/object_access.h"
@@ -209,13 +210,36 @@ float Input::mouse_wheel() { return Engine::current().input().wheel(); }
 bool Input::mouse_button(int button) { return Engine::current().input().button(button); }
 
 bool Input::key_from_name(std::string_view name, Key& out) {
+  // SDL's key names; like SDL, letters in either case.
   static constexpr std::pair<std::string_view, Key> kNames[] = {
-      {"Escape", Key::Escape}, {"Back", Key::Back}, {"Space", Key::Space}, {"Return", Key::Return},
-      {"Up", Key::Up},         {"Down", Key::Down}, {"Left", Key::Left},   {"Right", Key::Right},
-      {"W", Key::W},           {"A", Key::A},       {"S", Key::S},         {"D", Key::D},
+      {"Escape", Key::Escape},         {"Back", Key::Back},          {"AC Back", Key::Back},
+      {"Space", Key::Space},           {"Return", Key::Return},      {"Up", Key::Up},
+      {"Down", Key::Down},             {"Left", Key::Left},          {"Right", Key::Right},
+      {"Tab", Key::Tab},               {"Backspace", Key::Backspace}, {"Left Shift", Key::LeftShift},
+      {"Right Shift", Key::RightShift}, {"Left Ctrl", Key::LeftCtrl}, {"Right Ctrl", Key::RightCtrl},
+      {"Left Alt", Key::LeftAlt},      {"Right Alt", Key::RightAlt},
   };
   for (const auto& [n, k] : kNames) {
-    if (n == name) {
+    if (n.size() == name.size() &&
+        std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        })) {
+      out = k;
+      return true;
+    }
+  }
+  if (name.size() != 1) return false;
+  const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  static constexpr std::pair<char, Key> kSingle[] = {
+      {'A', Key::A}, {'B', Key::B}, {'C', Key::C}, {'D', Key::D}, {'E', Key::E}, {'F', Key::F}, {'G', Key::G},
+      {'H', Key::H}, {'I', Key::I}, {'J', Key::J}, {'K', Key::K}, {'L', Key::L}, {'M', Key::M}, {'N', Key::N},
+      {'O', Key::O}, {'P', Key::P}, {'Q', Key::Q}, {'R', Key::R}, {'S', Key::S}, {'T', Key::T}, {'U', Key::U},
+      {'V', Key::V}, {'W', Key::W}, {'X', Key::X}, {'Y', Key::Y}, {'Z', Key::Z}, {'0', Key::Num0}, {'1', Key::Num1},
+      {'2', Key::Num2}, {'3', Key::Num3}, {'4', Key::Num4}, {'5', Key::Num5}, {'6', Key::Num6}, {'7', Key::Num7},
+      {'8', Key::Num8}, {'9', Key::Num9},
+  };
+  for (const auto& [ch, k] : kSingle) {
+    if (ch == c) {
       out = k;
       return true;
     }

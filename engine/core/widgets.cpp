@@ -166,6 +166,8 @@ void AudioSource::unpause() { paused_ = false; }
 void AudioSource::play_one_shot(const std::shared_ptr<AudioClip>& one_shot, float) {
   last_one_shot_ = one_shot;
   ++one_shot_count_;
+  if (engine::Engine::has_current())
+    if (engine::EngineObserver* o = engine::Engine::current().observer()) o->on_one_shot(*this, one_shot.get());
 }
 
 bool AudioSource::is_playing() const {

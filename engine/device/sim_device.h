@@ -29,10 +29,16 @@ class SimDevice final : public platform::Device {
   void set_shadows(bool on) override { shadows_ = on; }
   int random_range(int min, int max_exclusive) override;
   float random_value() override;
+  int screen_width() override { return screen_width_; }
+  int screen_height() override { return screen_height_; }
 
   void set_internet(bool on) { internet_ = on; }
   void set_platform(platform::RuntimePlatform p) { platform_ = p; }
   void seed(unsigned seed) { rng_.seed(seed); }
+  void set_screen(int width, int height) {
+    screen_width_ = width;
+    screen_height_ = height;
+  }
   void set_identity(std::string app_id, std::string product) {
     application_id_ = std::move(app_id);
     product_name_ = std::move(product);
@@ -61,6 +67,8 @@ class SimDevice final : public platform::Device {
   int quality_ = 0;
   bool shadows_ = true;
   int vibrations_ = 0;
+  int screen_width_ = 1280;
+  int screen_height_ = 720;
   std::vector<std::string> toasts_;
   std::vector<std::string> urls_;
   std::mt19937 rng_{1};
