@@ -13,6 +13,7 @@
 #include "platform/settings_store.h"
 
 namespace engine {
+class LocalizationService;
 class SimAds;
 class SqliteStore;
 class WebService;
@@ -64,6 +65,7 @@ class GameHost {
   std::unique_ptr<platform::KeyValueStore> memory_store_;
   std::unique_ptr<engine::WebService> web_;
   std::unique_ptr<engine::SimAds> ads_;
+  std::unique_ptr<engine::LocalizationService> localization_;
   std::unique_ptr<engine::Engine> engine_;
   platform::Device* previous_device_ = nullptr;
   bool stopped_ = false;

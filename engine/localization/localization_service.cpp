@@ -1,0 +1,92 @@
+// Tables are read on first use and kept; widgets keep their English form, so any language can follow any other.
+#include "engine/localization/localization_service.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/log.h"
+#include "platform/ui.h"
+
+namespace engine {
+
+LocalizationService::LocalizationService(const std::filesystem::path& tables_dir) {
+  // Languages are found by listing the folder, so a name from scene data never becomes a path.
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(tables_dir, ec)) {
+    if (!entry.is_regular_file(ec) || entry.path().extension() != ".json") continue;
+    files_.emplace(entry.path().stem().string(), entry.path());
+  }
+  texts_.reserve(256);
+}
+
+std::vector<std::string> LocalizationService::languages() const {
+  std::vector<std::string> names;
+  for (const auto& [name, path] : files_) names.push_back(name);
+  return names;
+}
+
+const StringTable* LocalizationService::table_for(const std::string& name) {
+  if (auto it = loaded_.find(name); it != loaded_.end()) return &it->second;
+  if (refused_.contains(name)) return nullptr;
+  auto file = files_.find(name);
+  if (file == files_.end()) {
+    refused_.insert(name);
+    platform::log("Localization: no table for " + name + "; texts stay in English");
+    return nullptr;
+  }
+  StringTable table;
+  table.language = name;
+  if (std::string error = load_string_table(file->second, table); !error.empty()) {
+    refused_.insert(name);
+    platform::log("Localization: i18n/" + file->second.filename().string() + ": " + error +
+                  "; texts stay in English");
+    return nullptr;
+  }
+  return &loaded_.emplace(name, std::move(table)).first->second;
+}
+
+void LocalizationService::set_language(std::string_view name) {
+  language_ = name;
+  table_ = language_ == platform::kSourceLanguage ? nullptr : table_for(language_);
+  table_language_ = table_ ? language_ : std::string(platform::kSourceLanguage);
+  for (platform::Text* text : texts_) {
+    if (text->text != text->shown_text) text->source_text = text->text;
+    show(*text);
+  }
+}
+
+std::string_view LocalizationService::translate(std::string_view english) const {
+  if (!table_) return english;
+  const std::string* found = table_->find(english);
+  return found ? std::string_view(*found) : english;
+}
+
+void LocalizationService::show(platform::Text& text) const {
+  if (table_) text.text.assign(translate(text.source_text));
+  else if (text.text != text.source_text) text.text.assign(text.source_text);
+  text.shown_text.assign(text.text);
+}
+
+void LocalizationService::add_text(platform::Text& text) {
+  if (!text.localize) return;
+  text.source_text = text.text;
+  show(text);
+  texts_.push_back(&text);
+}
+
+void LocalizationService::remove_text(platform::Text& text) {
+  auto it = std::find(texts_.begin(), texts_.end(), &text);
+  if (it == texts_.end()) return;
+  *it = texts_.back();
+  texts_.pop_back();
+}
+
+void LocalizationService::refresh_changed() {
+  for (platform::Text* text : texts_) {
+    if (text->text == text->shown_text) continue;
+    text->source_text.assign(text->text);
+    show(*text);
+  }
+}
+
+}  // namespace engine
