@@ -2,6 +2,7 @@
 #include "engine/localization/localization_service.h"
 
 #include <algorithm>
+#include <array>
 #include <system_error>
 
 #include "platform/log.h"
@@ -55,15 +56,64 @@ void LocalizationService::set_language(std::string_view name) {
   }
 }
 
+namespace {
+
+constexpr std::size_t kMaxNumbers = 8;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool LocalizationService::translate_into(std::string_view english, std::string& out) const {
+  if (!table_) return false;
+  if (const std::string* found = table_->find(english)) {
+    out.assign(*found);
+    return true;
+  }
+  // Numbers written into a text (coins, levels) are kept, and the words around them translated.
+  std::array<std::string_view, kMaxNumbers> numbers;
+  std::size_t count = 0;
+  pattern_.clear();
+  for (std::size_t i = 0; i < english.size();) {
+    if (!is_digit(english[i])) {
+      pattern_ += english[i++];
+      continue;
+    }
+    if (count == kMaxNumbers) return false;
+    std::size_t end = i;
+    while (end < english.size() && is_digit(english[end])) ++end;
+    numbers[count] = english.substr(i, end - i);
+    pattern_ += '{';
+    pattern_ += static_cast<char>('0' + count);
+    pattern_ += '}';
+    ++count;
+    i = end;
+  }
+  if (count == 0) return false;
+  const std::string* found = table_->find(pattern_);
+  if (!found) return false;
+  out.clear();
+  const std::string& t = *found;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    // A translation may reorder the numbers: {1} before {0}.
+    if (t[i] == '{' && i + 2 < t.size() && is_digit(t[i + 1]) && t[i + 2] == '}' &&
+        static_cast<std::size_t>(t[i + 1] - '0') < count) {
+      out += numbers[static_cast<std::size_t>(t[i + 1] - '0')];
+      i += 2;
+    } else {
+      out += t[i];
+    }
+  }
+  return true;
+}
+
 std::string_view LocalizationService::translate(std::string_view english) const {
-  if (!table_) return english;
-  const std::string* found = table_->find(english);
-  return found ? std::string_view(*found) : english;
+  if (!translate_into(english, translated_)) return english;
+  return translated_;
 }
 
 void LocalizationService::show(platform::Text& text) const {
-  if (table_) text.text.assign(translate(text.source_text));
-  else if (text.text != text.source_text) text.text.assign(text.source_text);
+  if (!translate_into(text.source_text, text.text) && text.text != text.source_text) text.text.assign(text.source_text);
   text.shown_text.assign(text.text);
 }
 

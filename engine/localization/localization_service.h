@@ -20,6 +20,7 @@ class LocalizationService final : public platform::Localization {
   void set_language(std::string_view name) override;
   const std::string& language() const override { return language_; }
   const std::string& table_language() const override { return table_language_; }
+  /// Valid until the next call (a text with numbers is built in a buffer of the service).
   std::string_view translate(std::string_view english) const override;
   void add_text(platform::Text& text) override;
   void remove_text(platform::Text& text) override;
@@ -33,6 +34,9 @@ class LocalizationService final : public platform::Localization {
 
  private:
   void show(platform::Text& text) const;
+  /// The translation of `english` into `out`: an entry for the text itself, or for its pattern with each
+  /// run of digits written {0}, {1}, ... ("YOU EARN {0} COINS."). False (out untouched) when neither.
+  bool translate_into(std::string_view english, std::string& out) const;
   const StringTable* table_for(const std::string& name);
 
   std::map<std::string, std::filesystem::path, std::less<>> files_;
@@ -42,6 +46,9 @@ class LocalizationService final : public platform::Localization {
   std::string table_language_{platform::kSourceLanguage};
   const StringTable* table_ = nullptr;  // nullptr: English as written
   std::vector<platform::Text*> texts_;
+  // Reused, so a text changing every second (a countdown) allocates nothing.
+  mutable std::string pattern_;
+  mutable std::string translated_;
 };
 
 }  // namespace engine
