@@ -43,7 +43,7 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
   platform::set_localization(localization_.get());
 
   engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{config_.assets_dir, config_.overlay_dir});
-  // Texts the game wrote during the last frame are shown in the current language before this one runs.
+  // Texts written between frames (a press) are shown in the current language before the next one runs.
   engine_->add_pump([l = localization_.get()] { l->refresh_changed(); });
   engine_->add_pump([web = web_.get()] { web->pump(); });
   // Stalls are measured in the game's real time: a suspended game has not seen its downloads stall.
@@ -64,6 +64,11 @@ GameHost::~GameHost() { stop(); }
 
 platform::KeyValueStore& GameHost::store() {
   return store_ ? static_cast<platform::KeyValueStore&>(*store_) : *memory_store_;
+}
+
+void GameHost::frame(float real_dt) {
+  engine_->run_frame(real_dt);
+  localization_->refresh_changed();
 }
 
 bool GameHost::start(const std::string& scene) { return engine_->scenes().load_now(scene); }

@@ -44,7 +44,8 @@ class GameHost {
 
   /// Loads the first scene; false when it could not be loaded.
   bool start(const std::string& scene);
-  void frame(float real_dt) { engine_->run_frame(real_dt); }
+  /// One frame; then texts the game wrote during it are shown in the current language before it is drawn.
+  void frame(float real_dt);
   /// Sends the quit event and tears the scenes down; statics are reset for a next start.
   void stop();
 
