@@ -11,8 +11,8 @@ class Text;
 /// The language every text is written in; it needs no table.
 inline constexpr std::string_view kSourceLanguage = "English";
 
-/// The localization service. Text widgets register themselves with it (their `localize` flag), so a
-/// language change reaches every text on screen at once; the game only sets the language by name.
+/// The localization service. Every text widget joins it when it is made (those with `localize` set are
+/// translated), so a language change reaches every text at once; the game only sets the language by name.
 class Localization {
  public:
   virtual ~Localization() = default;
@@ -27,7 +27,7 @@ class Localization {
   /// The text in the current language; the English text itself when the table has no entry.
   virtual std::string_view translate(std::string_view english) const = 0;
 
-  /// A localized widget appears (it is then shown in the current language) or goes.
+  /// A text widget is made (it is shown in the current language once its text is set) or goes.
   virtual void add_text(Text& text) = 0;
   virtual void remove_text(Text& text) = 0;
 };

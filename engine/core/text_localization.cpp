@@ -38,8 +38,8 @@ Localization* set_localization(Localization* service) {
   return previous;
 }
 
-// A widget joins the service when it is created, so it is shown in the current language from its first frame.
-void Text::awake() { localization().add_text(*this); }
-void Text::on_destroy() { localization().remove_text(*this); }
+// Every widget joins from its construction, so one saved inactive is in the player's language too.
+Text::Text() { localization().add_text(*this); }
+Text::~Text() { localization().remove_text(*this); }
 
 }  // namespace platform

@@ -51,6 +51,7 @@ void LocalizationService::set_language(std::string_view name) {
   table_ = language_ == platform::kSourceLanguage ? nullptr : table_for(language_);
   table_language_ = table_ ? language_ : std::string(platform::kSourceLanguage);
   for (platform::Text* text : texts_) {
+    if (!text->localize) continue;
     if (text->text != text->shown_text) text->source_text = text->text;
     show(*text);
   }
@@ -118,9 +119,9 @@ void LocalizationService::show(platform::Text& text) const {
 }
 
 void LocalizationService::add_text(platform::Text& text) {
-  if (!text.localize) return;
+  // A widget being built has no text yet: the next refresh finds what its data set.
   text.source_text = text.text;
-  show(text);
+  if (text.localize) show(text);
   texts_.push_back(&text);
 }
 
@@ -133,7 +134,7 @@ void LocalizationService::remove_text(platform::Text& text) {
 
 void LocalizationService::refresh_changed() {
   for (platform::Text* text : texts_) {
-    if (text->text == text->shown_text) continue;
+    if (!text->localize || text->text == text->shown_text) continue;
     text->source_text.assign(text->text);
     show(*text);
   }

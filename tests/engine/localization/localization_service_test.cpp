@@ -73,6 +73,7 @@ TEST_F(LocalizationTest, widgets_follow_every_language_change_and_english_is_as_
   EXPECT_EQ(fixed.text, "Nuevo");
   l.remove_text(fixed);
   l.remove_text(play);
+  l.remove_text(name);
   l.set_language("French");
   EXPECT_EQ(play.text, "JUGAR");  // gone from the service: left alone
   EXPECT_EQ(l.tracked_texts(), 0u);
