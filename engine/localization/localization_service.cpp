@@ -20,12 +20,6 @@ LocalizationService::LocalizationService(const std::filesystem::path& tables_dir
   texts_.reserve(256);
 }
 
-std::vector<std::string> LocalizationService::languages() const {
-  std::vector<std::string> names;
-  for (const auto& [name, path] : files_) names.push_back(name);
-  return names;
-}
-
 const StringTable* LocalizationService::table_for(const std::string& name) {
   if (auto it = loaded_.find(name); it != loaded_.end()) return &it->second;
   if (refused_.contains(name)) return nullptr;

@@ -28,8 +28,6 @@ class LocalizationService final : public platform::Localization {
   /// Once a frame: texts the game wrote into localized widgets since are shown in the current language.
   void refresh_changed();
 
-  /// The languages that have a table, by name.
-  std::vector<std::string> languages() const;
   std::size_t tracked_texts() const { return texts_.size(); }
 
  private:
