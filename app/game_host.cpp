@@ -4,6 +4,7 @@
 #include "engine/ads/sim_ads.h"
 #include "engine/core/scene_manager.h"
 #include "engine/files/data_folder.h"
+#include "engine/localization/localization_service.h"
 #include "engine/store/memory_store.h"
 #include "engine/store/remote_settings.h"
 #include "engine/store/sqlite_store.h"
@@ -43,7 +44,13 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
   web_ = std::make_unique<engine::WebService>();
   engine::set_web_service(web_.get());
 
+  // Before the engine: widgets of the first scene join it when they are created.
+  localization_ = std::make_unique<engine::LocalizationService>(config_.assets_dir / "i18n");
+  platform::set_localization(localization_.get());
+
   engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{config_.assets_dir, config_.overlay_dir});
+  // Texts written between frames (a press) are shown in the current language before the next one runs.
+  engine_->add_pump([l = localization_.get()] { l->refresh_changed(); });
   engine_->add_pump([web = web_.get()] { web->pump(); });
   // Stalls are measured in the game's real time: a suspended game has not seen its downloads stall.
   web_->set_clock([this] { return engine_->clock().unscaled_time; });
@@ -71,6 +78,11 @@ platform::KeyValueStore& GameHost::store() {
   return store_ ? static_cast<platform::KeyValueStore&>(*store_) : *memory_store_;
 }
 
+void GameHost::frame(float real_dt) {
+  engine_->run_frame(real_dt);
+  localization_->refresh_changed();
+}
+
 bool GameHost::start(const std::string& scene) { return engine_->scenes().load_now(scene); }
 
 void GameHost::stop() {
@@ -79,6 +91,8 @@ void GameHost::stop() {
   web_->set_clock(nullptr);
   engine_->shutdown();
   engine_.reset();
+  platform::set_localization(nullptr);
+  localization_.reset();
   platform::set_ad_service(nullptr);
   ads_.reset();
   engine::set_web_service(nullptr);

@@ -13,6 +13,7 @@
 #include "platform/settings_store.h"
 
 namespace engine {
+class LocalizationService;
 class SimAds;
 class SqliteStore;
 class WebService;
@@ -43,7 +44,8 @@ class GameHost {
 
   /// Loads the first scene; false when it could not be loaded.
   bool start(const std::string& scene);
-  void frame(float real_dt) { engine_->run_frame(real_dt); }
+  /// One frame; then texts the game wrote during it are shown in the current language before it is drawn.
+  void frame(float real_dt);
   /// Sends the quit event and tears the scenes down; statics are reset for a next start.
   void stop();
 
@@ -66,6 +68,7 @@ class GameHost {
   std::unique_ptr<platform::KeyValueStore> memory_store_;
   std::unique_ptr<engine::WebService> web_;
   std::unique_ptr<engine::SimAds> ads_;
+  std::unique_ptr<engine::LocalizationService> localization_;
   std::unique_ptr<engine::Engine> engine_;
   platform::Device* previous_device_ = nullptr;
   bool stopped_ = false;

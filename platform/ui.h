@@ -50,6 +50,17 @@ class Text : public Graphic {
  public:
   std::string text;
   int font_size = 14;
+  /// Shown in the current language: `text` is looked up by its English form once it is set, on a
+  /// language change and whenever the game writes a new English text into it (before the frame is
+  /// drawn). Off for texts that must stay as written (names, numbers from outside).
+  bool localize = true;
+  /// Kept by the localization service: the English form of `text` and what it last wrote there.
+  std::string source_text;
+  std::string shown_text;
+
+  /// Joins and leaves the localization service.
+  Text();
+  ~Text() override;
 };
 
 class Image : public Graphic {

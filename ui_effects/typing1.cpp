@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "platform/localization.h"
+
 namespace ui_effects {
 
 void Typing1::awake() { textComp = game_object().get_component<platform::Text>(); }
@@ -19,7 +21,8 @@ void Typing1::Typer(std::string msg, float startTime) {
   // Two typings at once would fight over the text.
   if (typing_) stop_routine(typing_);
   startdelay = startTime;
-  message = std::move(msg);
+  // Typed in the player's language: the widget then shows each step as written.
+  message = platform::tr(msg);
   typing_ = start_routine(type_message());
 }
 

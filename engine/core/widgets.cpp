@@ -236,6 +236,7 @@ AMB_REGISTER_COMPONENT(Text) {
   graphic_fields(b);
   b.field("text", &Text::text);
   b.field("font_size", &Text::font_size);
+  b.field("localize", &Text::localize);
 }
 
 AMB_REGISTER_COMPONENT(Image) {

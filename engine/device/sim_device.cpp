@@ -1,6 +1,7 @@
 // The simulated device and the process-wide device slot.
 #include "engine/device/sim_device.h"
 
+#include "platform/localization.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -11,7 +12,8 @@ SimDevice::SimDevice() {
 }
 
 void SimDevice::show_toast(std::string_view text) {
-  toasts_.emplace_back(text);
+  // A native notice is shown in the player's language like every other text.
+  toasts_.emplace_back(platform::localization().translate(text));
   platform::log("Toast: " + std::string(text));
   if (on_toast) on_toast(toasts_.back());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/quality.h"
 
 namespace engine {
 
@@ -24,7 +25,8 @@ class SimDevice final : public platform::Device {
   platform::RuntimePlatform platform() override { return platform_; }
   void set_sleep_timeout(int seconds) override { sleep_timeout_ = seconds; }
   int quality_level() override { return quality_; }
-  void set_quality_level(int level) override { quality_ = level; }
+  // Held within the quality table, as an engine's own settings would be.
+  void set_quality_level(int level) override { quality_ = platform::clamp_quality(level); }
   bool shadows() override { return shadows_; }
   void set_shadows(bool on) override { shadows_ = on; }
   int random_range(int min, int max_exclusive) override;
