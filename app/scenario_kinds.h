@@ -91,6 +91,7 @@ void add_record_expectations(ExpectTable& t);  // scenario_expect.cpp: store, lo
 void add_object_expectations(ExpectTable& t);  // scenario_expect_objects.cpp: objects, widgets, transforms, audio
 void add_time_steps(StepTable& t);             // scenario_steps.cpp: frames, seconds, until, restart, expect
 void add_world_steps(StepTable& t);            // scenario_steps_world.cpp: press, set, move, input, files, state
+void add_app_steps(StepTable& t);              // scenario_steps_app.cpp: app (background and back)
 
 template <class Fn>
 Fn KindTable<Fn>::find(const nlohmann::json& object, std::string& kind, std::string& why) const {

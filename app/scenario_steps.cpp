@@ -16,6 +16,7 @@ const StepTable& steps_table() {
     StepTable t;
     add_time_steps(t);
     add_world_steps(t);
+    add_app_steps(t);
     return t;
   }();
   return table;
