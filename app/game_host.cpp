@@ -56,7 +56,7 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
     platform::log("Device clock: " + config_.clock + " is no date-time; the system clock runs instead");
   world_clock_ = std::make_unique<engine::WorldClockService>();
   engine::set_world_clock_service(world_clock_.get());
-  engine_->add_pump([this] { world_clock_->pump(engine_->clock().unscaled_time); });
+  engine_->add_pump([this] { world_clock_->pump(engine::engine_real_time()); });
 
   on_ads_changed = [this](const nlohmann::json& ads) {
     if (std::string error = ads_->configure(ads); !error.empty()) platform::log("Ads: " + error);

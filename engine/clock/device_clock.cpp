@@ -40,7 +40,12 @@ DeviceClock* set_device_clock(DeviceClock* clock) {
 
 DeviceClock* device_clock() { return g_clock; }
 
-double engine_real_time() { return Engine::has_current() ? Engine::current().clock().unscaled_time : 0.0; }
+double engine_real_time() {
+  if (!Engine::has_current()) return 0.0;
+  // A frame's time is the moment it began, as the game's other clocks count it.
+  const Clock& clock = Engine::current().clock();
+  return clock.frame == 0 ? clock.unscaled_time : clock.unscaled_time - clock.unscaled_delta;
+}
 
 }  // namespace engine
 

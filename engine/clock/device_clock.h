@@ -30,7 +30,8 @@ class DeviceClock {
 DeviceClock* set_device_clock(DeviceClock* clock);
 DeviceClock* device_clock();
 
-/// The engine's real time now (0 without a running engine): what simulated clocks run with.
+/// The engine's real time when the current frame began (0 without a running engine): what simulated
+/// clocks run with.
 double engine_real_time();
 
 }  // namespace engine
