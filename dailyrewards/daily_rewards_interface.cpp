@@ -1,6 +1,7 @@
 // The calendar panel: builds the day cells, shows what can be claimed or how long to wait, and the prize.
 #include "dailyrewards/daily_rewards_interface.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -18,13 +19,10 @@ void bind(platform::Button* button, DailyRewardsInterface* self, void (DailyRewa
   if (button) button->add_listener([self, op] { (self->*op)(); });
 }
 
-// "hh:mm:ss" of the time left, rounded up to the second: it reads 00:00:00 only when the prize is due.
-std::string time_left_text(platform::TimeSpan left) {
+// Seconds left, rounded up: the wait reads 00:00:00 only when the prize is due.
+long long seconds_left(platform::TimeSpan left) {
   const long long ticks = left.count();
-  const long long seconds = ticks <= 0 ? 0 : (ticks + 9'999'999) / 10'000'000;
-  std::array<char, 48> out{};
-  std::snprintf(out.data(), out.size(), "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  return out.data();
+  return ticks <= 0 ? 0 : (ticks + 9'999'999) / 10'000'000;
 }
 }  // namespace
 
@@ -69,7 +67,7 @@ void DailyRewardsInterface::start() {
   UpdateUI();
 }
 
-void DailyRewardsInterface::OnInitialize(bool error, const std::string&) {
+void DailyRewardsInterface::OnInitialize(bool error, std::string) {
   if (error || !dailyRewards) return;
   UpdateUI();
   if (dailyRewards->keepOpen || dailyRewards->availableReward > 0) set_shown(rewardPanel, true);
@@ -103,6 +101,7 @@ void DailyRewardsInterface::UpdateUI() {
   if (available) {
     SnapToReward();
     if (textTimeDue) textTimeDue->text = "You can claim your reward!";
+    shown_seconds_ = -1;
     if (buttonClaim) buttonClaim->interactable = true;
     readyToClaim = true;
   } else {
@@ -120,7 +119,14 @@ void DailyRewardsInterface::CheckTimeDifference() {
     SnapToReward();
     return;
   }
-  if (textTimeDue) textTimeDue->text = "Come back in " + time_left_text(left) + " for your next reward";
+  // Every frame: written into the text's own buffer, and only when the shown second changes.
+  const long long seconds = seconds_left(left);
+  if (!textTimeDue || seconds == shown_seconds_) return;
+  shown_seconds_ = seconds;
+  std::array<char, 96> line{};
+  const int n = std::snprintf(line.data(), line.size(), "Come back in %02lld:%02lld:%02lld for your next reward",
+                              seconds / 3600, seconds / 60 % 60, seconds % 60);
+  if (n > 0) textTimeDue->text.assign(line.data(), std::min<std::size_t>(static_cast<std::size_t>(n), line.size() - 1));
 }
 
 void DailyRewardsInterface::SnapToReward() {
@@ -198,6 +204,7 @@ AMB_REGISTER_COMPONENT(DailyRewardsInterface) {
   b.field("dayNum", &DailyRewardsInterface::dayNum);
   b.op("DoubleReward", &DailyRewardsInterface::DoubleReward);
   b.op("OnClaimPrize", &DailyRewardsInterface::OnClaimPrize);
+  b.op("OnInitialize", &DailyRewardsInterface::OnInitialize);
   b.op("OnClaimClick", &DailyRewardsInterface::OnClaimClick);
   b.op("OnCloseReward", &DailyRewardsInterface::OnCloseReward);
   b.op("OnAdvanceDay", &DailyRewardsInterface::OnAdvanceDay);

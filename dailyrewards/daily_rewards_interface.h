@@ -43,7 +43,7 @@ class DailyRewardsInterface : public platform::Component {
   /// The game's handling of a claim: the claimed-prize panel, the doubling amount, the vehicle unlocks.
   void OnClaimPrize(int day);
   /// The calendar knows the time (or why not).
-  void OnInitialize(bool error, const std::string& message);
+  void OnInitialize(bool error, std::string message);
 
   void OnClaimClick();
   void OnCloseReward();
@@ -59,6 +59,7 @@ class DailyRewardsInterface : public platform::Component {
   platform::Routine TickTime();
   int claim_listener_ = 0;
   int initialize_listener_ = 0;
+  long long shown_seconds_ = -1;  // the wait the text shows, so it is rewritten once a second
 };
 
 }  // namespace dailyrewards
