@@ -51,7 +51,8 @@ void DailyRewards::CheckRewards() {
     lastRewardTime = platform::DateTime::min_value();
   } else {
     lastRewardTime = *parsed;
-    platform::log("ID " + id + " Last claim was " + std::to_string(whole_hours((now + debugTime) - lastRewardTime)) + " hours ago.");
+    platform::log("ID " + id + " Last claim was " + std::to_string(whole_hours((now + debugTime) - lastRewardTime)) +
+                  " hours ago.");
   }
   const TimeSpan elapsed = (now + debugTime) - lastRewardTime;
   const long long days = std::llabs(whole_hours(elapsed)) / 24;
@@ -59,7 +60,9 @@ void DailyRewards::CheckRewards() {
     availableReward = 0;
     return;
   }
-  if (lastReward == static_cast<int>(rewards.size())) {
+  // A stored day beyond the prizes (fewer prizes than when it was written, or a damaged key) ends the
+  // cycle as the last day does, instead of leaving the calendar stuck past its end.
+  if (lastReward >= static_cast<int>(rewards.size()) || lastReward < 0) {
     availableReward = 1;
     lastReward = 0;
     return;

@@ -60,16 +60,21 @@ struct Codec<dailyrewards::Reward> {
     if (!j.is_object()) return detail::type_error("a reward {\"unit\", \"reward\", \"sprite\"}", j);
     for (const auto& [key, value] : j.items()) {
       std::string error;
-      if (key == "unit") error = Codec<std::string>::decode(value, v.unit, r);
-      else if (key == "reward") error = Codec<int>::decode(value, v.reward, r);
-      else if (key == "sprite") error = Codec<std::shared_ptr<const Sprite>>::decode(value, v.sprite, r);
-      else error = "unknown reward key \"" + key + "\"";
+      if (key == "unit")
+        error = Codec<std::string>::decode(value, v.unit, r);
+      else if (key == "reward")
+        error = Codec<int>::decode(value, v.reward, r);
+      else if (key == "sprite")
+        error = Codec<std::shared_ptr<const Sprite>>::decode(value, v.sprite, r);
+      else
+        error = "unknown reward key \"" + key + "\"";
       if (!error.empty()) return key + ": " + error;
     }
     return {};
   }
   static Json encode(const dailyrewards::Reward& v) {
-    return Json{{"unit", v.unit}, {"reward", v.reward}, {"sprite", Codec<std::shared_ptr<const Sprite>>::encode(v.sprite)}};
+    return Json{
+        {"unit", v.unit}, {"reward", v.reward}, {"sprite", Codec<std::shared_ptr<const Sprite>>::encode(v.sprite)}};
   }
 };
 

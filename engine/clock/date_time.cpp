@@ -117,7 +117,8 @@ class Reader {
   }
   // The format's next character, looking inside a quoted literal.
   bool next_format_is(char c) const {
-    if (f_ < format_.size() && (format_[f_] == '\'' || format_[f_] == '\\')) return f_ + 1 < format_.size() && format_[f_ + 1] == c;
+    if (f_ < format_.size() && (format_[f_] == '\'' || format_[f_] == '\\'))
+      return f_ + 1 < format_.size() && format_[f_ + 1] == c;
     return f_ < format_.size() && format_[f_] == c;
   }
   // Seconds (and a fraction) that the format does not ask for but a service sends anyway.
@@ -198,13 +199,14 @@ class Reader {
 
 std::optional<DateTime> DateTime::from_parts(int year, int month, int day, int hour, int minute, int second,
                                              std::int64_t fraction_ticks, int offset_minutes) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) ||
-      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || fraction_ticks < 0 ||
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) || hour < 0 ||
+      hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || fraction_ticks < 0 ||
       fraction_ticks >= kTicksPerSecond || offset_minutes < -14 * 60 || offset_minutes > 14 * 60)
     return std::nullopt;
-  const std::int64_t days = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochDays;
-  const std::int64_t ticks = days * kTicksPerDay + (hour * 3600LL + minute * 60LL + second) * kTicksPerSecond +
-                             fraction_ticks;
+  const std::int64_t days =
+      days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochDays;
+  const std::int64_t ticks =
+      days * kTicksPerDay + (hour * 3600LL + minute * 60LL + second) * kTicksPerSecond + fraction_ticks;
   return DateTime{TimeSpan(ticks), offset_minutes};
 }
 

@@ -15,7 +15,8 @@ WorldClockService* g_service = nullptr;
 // Outside text in a log line: short, and on one line.
 std::string shown_text(std::string_view text) {
   std::string out(text.substr(0, 80));
-  std::replace_if(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   return "\"" + out + (text.size() > 80 ? "...\"" : "\"");
 }
 

@@ -32,29 +32,28 @@ TEST_P(ParseTable, reads_or_refuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseTable,
-    testing::Values(
-        ParseCase{"2026-03-01T10:00+01:00", kClockFormat, "2026-03-01T10:00:00.0000000+01:00"},
-        // Seconds and a fraction the format leaves out are read all the same.
-        ParseCase{"2026-03-01T10:00:07+01:00", kClockFormat, "2026-03-01T10:00:07.0000000+01:00"},
-        ParseCase{"2026-03-01T10:00:07.123456+01:00", kClockFormat, "2026-03-01T10:00:07.1234560+01:00"},
-        ParseCase{"2026-03-01T10:00:07.123456789-05:30", kClockFormat, "2026-03-01T10:00:07.1234567-05:30"},
-        ParseCase{"2026-03-01T10:00:00Z", kClockFormat, "2026-03-01T10:00:00.0000000+00:00"},
-        ParseCase{"2024-02-29T23:59+14:00", kClockFormat, "2024-02-29T23:59:00.0000000+14:00"},
-        ParseCase{"2026-03-02T10:00:00.0000000+01:00", "O", "2026-03-02T10:00:00.0000000+01:00"},
-        ParseCase{"2026-03-02T10:00:00+01:00", "O", "2026-03-02T10:00:00.0000000+01:00"},
-        ParseCase{"0001-01-01T00:00:00.0000000+00:00", "O", "0001-01-01T00:00:00.0000000+00:00"},
-        ParseCase{"9999-12-31T23:59:59.9999999+00:00", "O", "9999-12-31T23:59:59.9999999+00:00"},
-        ParseCase{"01/03/2026 10:00", "dd/MM/yyyy HH:mm", "2026-03-01T10:00:00.0000000+00:00"},
-        ParseCase{"2026-02-29T10:00+01:00", kClockFormat, nullptr},  // not a leap year
-        ParseCase{"2026-13-01T10:00+01:00", kClockFormat, nullptr},
-        ParseCase{"2026-03-01T24:00+01:00", kClockFormat, nullptr},
-        ParseCase{"2026-03-01T10:60+01:00", kClockFormat, nullptr},
-        ParseCase{"2026-03-01T10:00+15:00", kClockFormat, nullptr},
-        ParseCase{"2026-03-01T10:00", kClockFormat, nullptr},  // no offset
-        ParseCase{"2026-03-01T10:00+01:00 ", kClockFormat, nullptr},
-        ParseCase{"2026-03-01", kClockFormat, nullptr}, ParseCase{"", "O", nullptr},
-        ParseCase{"yesterday", "O", nullptr}, ParseCase{"2026-03-01T10:00:00.+01:00", "O", nullptr},
-        ParseCase{"0000-12-31T10:00:00+01:00", "O", nullptr}));
+    testing::Values(ParseCase{"2026-03-01T10:00+01:00", kClockFormat, "2026-03-01T10:00:00.0000000+01:00"},
+                    // Seconds and a fraction the format leaves out are read all the same.
+                    ParseCase{"2026-03-01T10:00:07+01:00", kClockFormat, "2026-03-01T10:00:07.0000000+01:00"},
+                    ParseCase{"2026-03-01T10:00:07.123456+01:00", kClockFormat, "2026-03-01T10:00:07.1234560+01:00"},
+                    ParseCase{"2026-03-01T10:00:07.123456789-05:30", kClockFormat, "2026-03-01T10:00:07.1234567-05:30"},
+                    ParseCase{"2026-03-01T10:00:00Z", kClockFormat, "2026-03-01T10:00:00.0000000+00:00"},
+                    ParseCase{"2024-02-29T23:59+14:00", kClockFormat, "2024-02-29T23:59:00.0000000+14:00"},
+                    ParseCase{"2026-03-02T10:00:00.0000000+01:00", "O", "2026-03-02T10:00:00.0000000+01:00"},
+                    ParseCase{"2026-03-02T10:00:00+01:00", "O", "2026-03-02T10:00:00.0000000+01:00"},
+                    ParseCase{"0001-01-01T00:00:00.0000000+00:00", "O", "0001-01-01T00:00:00.0000000+00:00"},
+                    ParseCase{"9999-12-31T23:59:59.9999999+00:00", "O", "9999-12-31T23:59:59.9999999+00:00"},
+                    ParseCase{"01/03/2026 10:00", "dd/MM/yyyy HH:mm", "2026-03-01T10:00:00.0000000+00:00"},
+                    ParseCase{"2026-02-29T10:00+01:00", kClockFormat, nullptr},  // not a leap year
+                    ParseCase{"2026-13-01T10:00+01:00", kClockFormat, nullptr},
+                    ParseCase{"2026-03-01T24:00+01:00", kClockFormat, nullptr},
+                    ParseCase{"2026-03-01T10:60+01:00", kClockFormat, nullptr},
+                    ParseCase{"2026-03-01T10:00+15:00", kClockFormat, nullptr},
+                    ParseCase{"2026-03-01T10:00", kClockFormat, nullptr},  // no offset
+                    ParseCase{"2026-03-01T10:00+01:00 ", kClockFormat, nullptr},
+                    ParseCase{"2026-03-01", kClockFormat, nullptr}, ParseCase{"", "O", nullptr},
+                    ParseCase{"yesterday", "O", nullptr}, ParseCase{"2026-03-01T10:00:00.+01:00", "O", nullptr},
+                    ParseCase{"0000-12-31T10:00:00+01:00", "O", nullptr}));
 
 TEST(DateTime, instants_compare_across_offsets) {
   auto paris = parse_date_time("2026-03-02T10:00+01:00", kClockFormat);
