@@ -1,6 +1,7 @@
 // The calendar's rules: which day can be claimed, claiming it, the time left, and forgetting it all.
 #include "dailyrewards/daily_rewards.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/settings_keys.h"
@@ -44,8 +45,10 @@ void DailyRewards::CheckRewards() {
     // A damaged time must not cost the player the cycle: count it as long past, so the next day of the
     // cycle is due, and the next claim writes a good time again.
     if (!unreadable_time_logged_) {
-      platform::log("ID " + id + " LastRewardTime \"" + text.substr(0, 64) +
-                    "\" is not a date-time; the next prize is due");
+      std::string shown = text.substr(0, 64);
+      std::replace_if(
+          shown.begin(), shown.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+      platform::log("ID " + id + " LastRewardTime \"" + shown + "\" is not a date-time; the next prize is due");
       unreadable_time_logged_ = true;
     }
     lastRewardTime = platform::DateTime::min_value();
