@@ -2,6 +2,8 @@
 #include "app/game_host.h"
 
 #include "engine/ads/sim_ads.h"
+#include "engine/clock/device_clock.h"
+#include "engine/clock/world_clock_service.h"
 #include "engine/core/scene_manager.h"
 #include "engine/files/data_folder.h"
 #include "engine/localization/localization_service.h"
@@ -61,6 +63,14 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
   if (std::string error = ads_->configure(config_.ads); !error.empty()) platform::log("Ads: " + error);
   platform::set_ad_service(ads_.get());
   engine_->add_pump([this] { ads_->pump(engine_->clock().frame, engine_->clock().unscaled_time); });
+  device_clock_ = std::make_unique<engine::DeviceClock>();
+  engine::set_device_clock(device_clock_.get());
+  if (!config_.clock.empty() && !set_device_clock(config_.clock))
+    platform::log("Device clock: " + config_.clock + " is no date-time; the system clock runs instead");
+  world_clock_ = std::make_unique<engine::WorldClockService>();
+  engine::set_world_clock_service(world_clock_.get());
+  engine_->add_pump([this] { world_clock_->pump(engine::engine_real_time()); });
+
   on_ads_changed = [this](const nlohmann::json& ads) {
     if (std::string error = ads_->configure(ads); !error.empty()) platform::log("Ads: " + error);
   };
@@ -72,6 +82,17 @@ void GameHost::tell_cannot_save() {
   if (told_cannot_save_) return;
   told_cannot_save_ = true;
   device_.show_toast(kCannotSaveToast);
+}
+
+bool GameHost::set_device_clock(const std::string& text) {
+  auto at = platform::parse_date_time(text, "yyyy-MM-dd'T'HH:mmzzz");
+  if (!at) return false;
+  device_clock_->set(*at, engine_->clock().unscaled_time);
+  return true;
+}
+
+std::string GameHost::device_clock_now() const {
+  return platform::format_round_trip(device_clock_->now(engine_->clock().unscaled_time));
 }
 
 platform::KeyValueStore& GameHost::store() {
@@ -95,6 +116,10 @@ void GameHost::stop() {
   localization_.reset();
   platform::set_ad_service(nullptr);
   ads_.reset();
+  engine::set_world_clock_service(nullptr);
+  world_clock_.reset();
+  engine::set_device_clock(nullptr);
+  device_clock_.reset();
   engine::set_web_service(nullptr);
   web_.reset();
   platform::set_device(previous_device_);

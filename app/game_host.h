@@ -14,8 +14,10 @@
 
 namespace engine {
 class LocalizationService;
+class DeviceClock;
 class SimAds;
 class SqliteStore;
+class WorldClockService;
 class WebService;
 }  // namespace engine
 
@@ -56,6 +58,11 @@ class GameHost {
   /// The simulated ad networks (what was shown, what was asked).
   engine::SimAds& ads() { return *ads_; }
   const HostConfig& config() const { return config_; }
+  /// Sets the device's local clock ("2026-03-01T10:00:00+01:00"; seconds and a fraction optional), which
+  /// then runs with real time; false when the text is no date-time.
+  bool set_device_clock(const std::string& text);
+  /// The device clock now, in the round-trip format (a restart goes on from it).
+  std::string device_clock_now() const;
   /// Told when a scenario changes the simulated ad networks.
   std::function<void(const nlohmann::json&)> on_ads_changed;
 
@@ -69,6 +76,8 @@ class GameHost {
   std::unique_ptr<engine::WebService> web_;
   std::unique_ptr<engine::SimAds> ads_;
   std::unique_ptr<engine::LocalizationService> localization_;
+  std::unique_ptr<engine::DeviceClock> device_clock_;
+  std::unique_ptr<engine::WorldClockService> world_clock_;
   std::unique_ptr<engine::Engine> engine_;
   platform::Device* previous_device_ = nullptr;
   bool stopped_ = false;

@@ -305,6 +305,8 @@ bool ScenarioRunner::restart() {
   hold_.reset();
   // The new app's clock starts at 0; the loopback server's keeps going.
   time_before_restarts_ += host_->engine().clock().unscaled_time;
+  // The device clock runs on through the restart, as a phone's would.
+  if (!host_config_.clock.empty()) host_config_.clock = host_->device_clock_now();
   stop_host();
   record_.logs.clear();
   record_.toasts_seen = 0;

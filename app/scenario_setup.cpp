@@ -56,6 +56,7 @@ bool ScenarioRunner::apply_device(const json& device) {
         return fail_step("device.clock is a local date-time with offset, \"2026-03-01T10:00:00+01:00\": " +
                          value.dump());
       host_config_.clock = value.get<std::string>();
+      if (host_) host_->set_device_clock(host_config_.clock);
     } else if (key == "screen") {
       if (!value.is_array() || value.size() != 2 || !value[0].is_number_integer() || !value[1].is_number_integer() ||
           value[0].get<long long>() < 1 || value[1].get<long long>() < 1 || value[0].get<long long>() > 65536 ||

@@ -17,6 +17,7 @@ const StepTable& steps_table() {
     add_time_steps(t);
     add_world_steps(t);
     add_gui_steps(t);
+    add_app_steps(t);
     return t;
   }();
   return table;

@@ -79,7 +79,8 @@ void Engine::send_application_pause(bool paused) {
 
 // One frame, in this order (the only place it is written down):
 //  1. Clock: real delta, game delta = real delta x time scale, times since start.
-//  2. Pumps: web transfers and other services; background scene loads advance.
+//  2. Pumps: web transfers and other services; background scene loads advance. Then, when the
+//     app went to the background or came back since the last frame, the pause / resume event.
 //  3. start() of every component that became active and enabled since the last pass (and of those
 //     that these start() calls activate). Its created (awake) and enabled (on_enable) calls ran
 //     already, at once, when its object became active: at a scene switch (step 10), an
@@ -99,14 +100,23 @@ void Engine::send_application_pause(bool paused) {
 // Between the steps, at once: a deactivated object's components are disabled and its routines
 // end; destroy_now disables and destroys; a started routine runs up to its first wait.
 // A component's per-frame hooks (steps 4, 5, 8, 9) begin only after its start().
-// Application pause / resume and quit are sent outside frames, when the app reports them.
+// In the background (after the frame that sent the pause event) a frame only moves real time on:
+// no step above runs until the frame that sends the resume event. Quit is sent outside frames.
 void Engine::run_frame(float real_dt) {
+  if (app_paused_ && app_paused_wanted_) {
+    clock_.unscaled_time += real_dt;
+    return;
+  }
   clock_.begin_frame(real_dt);
   scheduler_.set_clock(clock_.time, clock_.unscaled_time, clock_.frame);
   render_->begin_frame(clock_.frame);
 
   for (auto& pump : pumps_) pump();
   scenes_->advance();
+  if (app_paused_ != app_paused_wanted_) {
+    app_paused_ = app_paused_wanted_;
+    send_application_pause(app_paused_);
+  }
 
   world_.run_starts();
 

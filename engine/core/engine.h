@@ -83,6 +83,12 @@ class Engine {
   bool quit_requested() const { return quit_requested_; }
   /// Sends the application pause event (the app went to the background) to every component.
   void send_application_pause(bool paused);
+  /// The app goes to the background (true) or comes back (false): the window's focus loss and
+  /// minimise, a scenario's app step. The event runs in the next frame; frames in the background
+  /// only move real time on.
+  void set_app_paused(bool paused) { app_paused_wanted_ = paused; }
+  /// In the background (as of the last frame).
+  bool app_paused() const { return app_paused_; }
 
  private:
   EngineConfig config_;
@@ -101,6 +107,8 @@ class Engine {
   EngineObserver* observer_ = nullptr;
   bool quit_requested_ = false;
   bool shut_down_ = false;
+  bool app_paused_ = false;
+  bool app_paused_wanted_ = false;
 };
 
 }  // namespace engine
