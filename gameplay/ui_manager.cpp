@@ -25,8 +25,9 @@ using platform::GameObject;
 _UIManager* _UIManager::instance = nullptr;
 
 using monetization::RewardReason;
-const monetization::RewardOwner kRewardOwner{
-    "_UIManager", {RewardReason::DoubleReward, RewardReason::SkipMission, RewardReason::Coins1000, RewardReason::Coins100}};
+const monetization::RewardOwner kRewardOwner{"_UIManager",
+                                             {RewardReason::DoubleReward, RewardReason::SkipMission,
+                                              RewardReason::Coins1000, RewardReason::Coins100}};
 
 namespace {
 

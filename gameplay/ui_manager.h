@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
 #include "monetization/reward_handlers.h"
+#include "platform/audio.h"
 #include "platform/reflect.h"
 #include "platform/render.h"
 #include "platform/ui.h"

@@ -240,7 +240,9 @@ void Menu_Manager::BuyConfirm() {
 }
 
 void Menu_Manager::BuyByWatchVideo() { monetization::request_reward(monetization::RewardReason::BuyByWatchVideo); }
-void Menu_Manager::ShowRewardedVideoAmbulanceBuy() { monetization::request_reward(monetization::RewardReason::AmbulanceBuy); }
+void Menu_Manager::ShowRewardedVideoAmbulanceBuy() {
+  monetization::request_reward(monetization::RewardReason::AmbulanceBuy);
+}
 void Menu_Manager::ShowRewardedVideo() { monetization::request_reward(monetization::RewardReason::FreeCash); }
 
 void Menu_Manager::UnlockShownVehicle() {

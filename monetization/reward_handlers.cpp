@@ -39,7 +39,9 @@ void RewardHandler::reset() {
   grant_ = nullptr;
 }
 
-const RewardHandler* reward_handler(RewardReason reason) { return valid(reason) ? g_handlers[to_int(reason)] : nullptr; }
+const RewardHandler* reward_handler(RewardReason reason) {
+  return valid(reason) ? g_handlers[to_int(reason)] : nullptr;
+}
 
 const char* reward_owner(RewardReason reason) {
   const RewardOwner* owner = valid(reason) ? g_owners[to_int(reason)] : nullptr;
