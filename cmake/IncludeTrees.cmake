@@ -9,7 +9,11 @@ set(AMB_GAME_FOLDERS core gameplay menu monetization crosspromo ui_effects daily
 # sets AMB_INCLUDE_TREE_<name> to it.
 function(amb_include_tree name)
   set(tree ${CMAKE_BINARY_DIR}/include/${name})
-  file(REMOVE_RECURSE ${tree})
+  # Only the links go (never what they point to): a folder dropped from the list drops out of the tree.
+  file(GLOB old_links ${tree}/*)
+  if(old_links)
+    file(REMOVE ${old_links})
+  endif()
   file(MAKE_DIRECTORY ${tree})
   foreach(folder ${ARGN})
     if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${folder})
