@@ -1,6 +1,7 @@
 // The calendar's start-up: the singleton rule, then the current time from the device or the world clock.
 #include "dailyrewards/daily_rewards_core.h"
 
+#include "platform/device.h"
 #include "platform/log.h"
 #include "platform/remote_settings.h"
 
@@ -36,6 +37,12 @@ platform::Routine DailyRewardsCore::InitializeDate() {
   if (!useWorldClockApi) {
     now = platform::device_now();
     isInitialized = true;
+  } else if (!platform::device().internet_reachable()) {
+    // Offline the attempts could only wait out their time-outs: fail at once, as they would.
+    isErrorConnect = true;
+    errorMessage = "No internet connection";
+    platform::log("ID " + std::to_string(instanceId) + " World clock failed: " + errorMessage +
+                  "; no prize can be claimed until the next start");
   } else {
     platform::WorldClockQuery query;
     query.url = platform::RemoteSettings::get_string(kWorldClockUrlSetting, worldClockUrl);

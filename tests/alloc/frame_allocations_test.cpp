@@ -61,9 +61,7 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
-// Five seconds: the start-up work is over by then (the calendar's world-clock attempts, each a
-// second apart, the first loads of pooled buffers).
-constexpr int kWarmUpFrames = 300;
+constexpr int kWarmUpFrames = 120;
 constexpr int kSteadyFrames = 300;
 
 struct SceneCase {
