@@ -2,6 +2,9 @@
 #include "app/game_host.h"
 
 #include "engine/ads/sim_ads.h"
+#include "engine/analytics/analytics_service.h"
+#include "engine/device/local_clock.h"
+#include "engine/notifications/local_notifications.h"
 #include "engine/core/scene_manager.h"
 #include "engine/files/data_folder.h"
 #include "engine/store/memory_store.h"
@@ -9,6 +12,8 @@
 #include "engine/store/sqlite_store.h"
 #include "engine/web/web_service.h"
 #include "platform/ads.h"
+#include "platform/analytics.h"
+#include "platform/notifications.h"
 #include "platform/log.h"
 #include "platform/reflect.h"
 
@@ -57,6 +62,25 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
   on_ads_changed = [this](const nlohmann::json& ads) {
     if (std::string error = ads_->configure(ads); !error.empty()) platform::log("Ads: " + error);
   };
+
+  // The device clock: a given start advances with the game's real time; otherwise the system's.
+  if (auto start = engine::parse_local(config_.clock)) {
+    engine::set_local_clock([this, base = *start] {
+      const double run = config_.clock_elapsed_s + (engine_ ? engine_->clock().unscaled_time : 0.0);
+      return platform::LocalDateTime{base.utc_seconds + static_cast<std::int64_t>(run), base.offset_minutes};
+    });
+  }
+
+  analytics_ = std::make_unique<engine::AnalyticsService>(config_.data_dir,
+                                                          [this] { return engine_->clock().unscaled_time; });
+  platform::set_engine_analytics(&analytics_->engine_service());
+  platform::set_app_events(&analytics_->app_service());
+  engine_->add_pump([this] { analytics_->pump(); });
+
+  notifications_ = std::make_unique<engine::LocalNotifications>(config_.data_dir);
+  if (config_.desktop_notifications) notifications_->set_presenter(engine::desktop_presenter());
+  platform::set_notification_service(notifications_.get());
+  engine_->add_pump([this] { notifications_->pump(); });
 }
 
 GameHost::~GameHost() { stop(); }
@@ -77,8 +101,15 @@ void GameHost::stop() {
   if (stopped_) return;
   stopped_ = true;
   web_->set_clock(nullptr);
-  engine_->shutdown();
+  engine_->shutdown();  // the quit events may still send analytics
+  analytics_->shutdown();
+  platform::set_engine_analytics(nullptr);
+  platform::set_app_events(nullptr);
+  platform::set_notification_service(nullptr);
+  engine::set_local_clock(nullptr);
   engine_.reset();
+  analytics_.reset();
+  notifications_.reset();
   platform::set_ad_service(nullptr);
   ads_.reset();
   engine::set_web_service(nullptr);

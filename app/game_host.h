@@ -13,6 +13,8 @@
 #include "platform/settings_store.h"
 
 namespace engine {
+class AnalyticsService;
+class LocalNotifications;
 class SimAds;
 class SqliteStore;
 class WebService;
@@ -32,6 +34,8 @@ struct HostConfig {
   std::string clock;                               // the device's local date-time with offset; empty: the real one
   nlohmann::json ads = nlohmann::json::object();   // simulated ad networks' readiness
   nlohmann::json remote = nlohmann::json::object();  // remote-settings values laid over the data folder's file
+  double clock_elapsed_s = 0;                      // real time the device clock has already run (earlier starts)
+  bool desktop_notifications = false;              // show reminders that fall due on the desktop (never in tests)
 };
 
 class GameHost {
@@ -53,6 +57,10 @@ class GameHost {
   engine::SimDevice& device() { return device_; }
   /// The simulated ad networks (what was shown, what was asked).
   engine::SimAds& ads() { return *ads_; }
+  /// The analytics services (what was sent).
+  engine::AnalyticsService& analytics() { return *analytics_; }
+  /// The local notification service (channels and posts kept in the data folder).
+  engine::LocalNotifications& notifications() { return *notifications_; }
   const HostConfig& config() const { return config_; }
   /// Told when a scenario changes the simulated ad networks.
   std::function<void(const nlohmann::json&)> on_ads_changed;
@@ -66,6 +74,8 @@ class GameHost {
   std::unique_ptr<platform::KeyValueStore> memory_store_;
   std::unique_ptr<engine::WebService> web_;
   std::unique_ptr<engine::SimAds> ads_;
+  std::unique_ptr<engine::AnalyticsService> analytics_;
+  std::unique_ptr<engine::LocalNotifications> notifications_;
   std::unique_ptr<engine::Engine> engine_;
   platform::Device* previous_device_ = nullptr;
   bool stopped_ = false;

@@ -23,6 +23,7 @@ const ExpectTable& expectations_table() {
     add_logic_expectations(t);
     add_record_expectations(t);
     add_object_expectations(t);
+    add_engagement_expectations(t);
     return t;
   }();
   return table;

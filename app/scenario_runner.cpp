@@ -285,6 +285,7 @@ bool ScenarioRunner::start_host() {
     // "kind" names the trace line, so the ad's own kind goes under "ad_kind".
     trace("ad", {{"network", ad.network}, {"ad_kind", engine::ad_kind_name(ad.kind)}, {"outcome", ad.outcome}});
   };
+  watch_engagement();
   // The scenario's keys go in once, before the first start; a restart keeps the store as it is.
   if (!seeded_ && script_.contains("store")) {
     seeded_ = true;
@@ -304,6 +305,7 @@ bool ScenarioRunner::restart() {
   hold_.reset();
   // The new app's clock starts at 0; the loopback server's keeps going.
   time_before_restarts_ += host_->engine().clock().unscaled_time;
+  host_config_.clock_elapsed_s = time_before_restarts_;  // the device clock does not go back
   stop_host();
   record_.logs.clear();
   record_.toasts_seen = 0;
