@@ -24,8 +24,9 @@ struct PostedNotification {
 class LocalNotifications final : public platform::NotificationService {
  public:
   static constexpr const char* kFileName = "notifications.json";
-  /// The most notifications kept; past it the oldest shown ones go first, then the oldest.
-  static constexpr std::size_t kKeepLimit = 256;
+  /// The most notifications kept, as many as a phone keeps pending (64 on an iPhone); past it the oldest
+  /// shown ones go first, then the oldest.
+  static constexpr std::size_t kKeepLimit = 64;
 
   /// Reads what earlier runs left in the folder's file (a damaged file is logged and starts afresh).
   explicit LocalNotifications(std::filesystem::path folder);
