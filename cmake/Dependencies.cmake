@@ -10,6 +10,12 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 # loader would map them and their hundred-odd dependencies before main on every start.
 pkg_check_modules(AVFORMAT REQUIRED libavformat libavcodec libavutil)
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+# Desktop reminders go through libnotify, opened at run time (engine/notifications/desktop_presenter.cpp):
+# without it the game runs and logs the reminders instead.
+pkg_check_modules(LIBNOTIFY QUIET libnotify)
+if(NOT LIBNOTIFY_FOUND)
+  message(STATUS "libnotify not found (Debian: libnotify-dev): desktop reminders will be logged, not shown")
+endif()
 
 add_library(amb_deps INTERFACE)
 target_include_directories(amb_deps SYSTEM INTERFACE ${STB_INCLUDE_DIR} ${AVFORMAT_INCLUDE_DIRS})

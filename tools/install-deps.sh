@@ -7,6 +7,7 @@ packages=(
   libbullet-dev libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libavformat-dev libavcodec-dev libavutil-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libnotify-dev
   curl python3
 )
 
