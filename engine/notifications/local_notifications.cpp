@@ -44,6 +44,14 @@ LocalNotifications::LocalNotifications(std::filesystem::path folder) : file_(std
   update_next_due();
 }
 
+LocalNotifications::~LocalNotifications() { flush(); }
+
+void LocalNotifications::flush() {
+  if (!dirty_) return;
+  dirty_ = false;
+  save();
+}
+
 void LocalNotifications::load() {
   std::error_code ec;
   if (!std::filesystem::exists(file_, ec)) return;
@@ -110,7 +118,7 @@ void LocalNotifications::register_channel(const platform::NotificationChannel& c
   } else {
     channels_.push_back(channel);
   }
-  save();
+  dirty_ = true;
   if (on_channel) on_channel(channel);
 }
 
@@ -128,7 +136,7 @@ void LocalNotifications::send_notification(const platform::LocalNotification& no
   }
   posted_.push_back({std::string(channel_id), notification, platform::local_now(), false});
   update_next_due();
-  save();
+  dirty_ = true;
   if (on_posted) on_posted(posted_.back());
 }
 
@@ -137,6 +145,7 @@ void LocalNotifications::set_presenter(std::function<void(const PostedNotificati
 }
 
 void LocalNotifications::pump() {
+  flush();
   if (!presenter_ || next_due_ == kNone) return;
   const std::int64_t now = platform::local_now().utc_seconds;
   if (now < next_due_) return;

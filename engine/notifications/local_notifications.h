@@ -30,12 +30,19 @@ class LocalNotifications final : public platform::NotificationService {
 
   /// Reads what earlier runs left in the folder's file (a damaged file is logged and starts afresh).
   explicit LocalNotifications(std::filesystem::path folder);
+  /// Writes what the last frame changed.
+  ~LocalNotifications() override;
+  LocalNotifications(const LocalNotifications&) = delete;
+  LocalNotifications& operator=(const LocalNotifications&) = delete;
 
   void register_channel(const platform::NotificationChannel& channel) override;
   void send_notification(const platform::LocalNotification& notification, std::string_view channel_id) override;
 
-  /// Once per frame: hands the notifications that fell due to the presenter (cheap when none is due).
+  /// Once per frame: writes the file when something changed (once, however many channels or posts
+  /// came in the frame), and hands the notifications that fell due to the presenter.
   void pump();
+  /// Writes the file now when something changed.
+  void flush();
 
   /// Shows a notification that fell due; nullptr: nothing is shown (tests, scenarios).
   void set_presenter(std::function<void(const PostedNotification&)> presenter);
@@ -58,6 +65,7 @@ class LocalNotifications final : public platform::NotificationService {
   std::vector<PostedNotification> posted_;
   std::function<void(const PostedNotification&)> presenter_;
   std::int64_t next_due_ = 0;  // earliest fire time not shown yet (utc seconds); INT64_MAX: none
+  bool dirty_ = false;
 };
 
 /// The desktop's presenter: through the session's notification service (libnotify, opened at first use)

@@ -134,6 +134,7 @@ TEST_F(LocalNotificationsTest, ADamagedFileIsLoggedAndTheServiceStartsAfresh) {
   EXPECT_TRUE(service.channels().empty());
   EXPECT_EQ(log.count_containing("is damaged"), 1);
   service.register_channel(channel("channel_0"));
+  service.pump();  // the frame's changes are written
   EXPECT_EQ(LocalNotifications(folder.path()).channels().size(), 1u);
 }
 
