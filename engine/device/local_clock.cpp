@@ -107,7 +107,7 @@ std::string format_local(const LocalDateTime& time) {
   unsigned m = 0, d = 0;
   engine::civil_from_days(days, y, m, d);
   const int offset = time.offset_minutes < 0 ? -time.offset_minutes : time.offset_minutes;
-  char text[40];
+  char text[96];  // room for any year the arithmetic can give
   std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld%c%02d:%02d", static_cast<long long>(y), m, d,
                 static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
                 static_cast<long long>(rest % 60), time.offset_minutes < 0 ? '-' : '+', offset / 60, offset % 60);
