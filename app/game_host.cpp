@@ -4,6 +4,9 @@
 #include "engine/ads/sim_ads.h"
 #include "engine/clock/device_clock.h"
 #include "engine/clock/world_clock_service.h"
+#include "engine/analytics/analytics_service.h"
+#include "engine/device/local_clock.h"
+#include "engine/notifications/local_notifications.h"
 #include "engine/core/scene_manager.h"
 #include "engine/files/data_folder.h"
 #include "engine/localization/localization_service.h"
@@ -12,6 +15,8 @@
 #include "engine/store/sqlite_store.h"
 #include "engine/web/web_service.h"
 #include "platform/ads.h"
+#include "platform/analytics.h"
+#include "platform/notifications.h"
 #include "platform/log.h"
 #include "platform/reflect.h"
 
@@ -74,6 +79,26 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
   on_ads_changed = [this](const nlohmann::json& ads) {
     if (std::string error = ads_->configure(ads); !error.empty()) platform::log("Ads: " + error);
   };
+
+  // Reminders and analytics read the same device clock as the calendar.
+  if (device_clock_->simulated()) {
+    engine::set_local_clock([clock = device_clock_.get()] {
+      constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;  // 1970-01-01 since 0001-01-01
+      const platform::DateTime at = clock->now(engine::engine_real_time());
+      return platform::LocalDateTime{(at.utc().count() - kUnixEpochTicks) / 10'000'000, at.offset_minutes};
+    });
+  }
+
+  analytics_ = std::make_unique<engine::AnalyticsService>(config_.data_dir,
+                                                          [this] { return engine_->clock().unscaled_time; });
+  platform::set_engine_analytics(&analytics_->engine_service());
+  platform::set_app_events(&analytics_->app_service());
+  engine_->add_pump([this] { analytics_->pump(); });
+
+  notifications_ = std::make_unique<engine::LocalNotifications>(config_.data_dir);
+  if (config_.desktop_notifications) notifications_->set_presenter(engine::desktop_presenter());
+  platform::set_notification_service(notifications_.get());
+  engine_->add_pump([this] { notifications_->pump(); });
 }
 
 GameHost::~GameHost() { stop(); }
@@ -110,10 +135,17 @@ void GameHost::stop() {
   if (stopped_) return;
   stopped_ = true;
   web_->set_clock(nullptr);
-  engine_->shutdown();
+  engine_->shutdown();  // the quit events may still send analytics
+  analytics_->shutdown();
+  platform::set_engine_analytics(nullptr);
+  platform::set_app_events(nullptr);
+  platform::set_notification_service(nullptr);
+  engine::set_local_clock(nullptr);
   engine_.reset();
   platform::set_localization(nullptr);
   localization_.reset();
+  analytics_.reset();
+  notifications_.reset();
   platform::set_ad_service(nullptr);
   ads_.reset();
   engine::set_world_clock_service(nullptr);

@@ -15,6 +15,8 @@
 namespace engine {
 class LocalizationService;
 class DeviceClock;
+class AnalyticsService;
+class LocalNotifications;
 class SimAds;
 class SqliteStore;
 class WorldClockService;
@@ -35,6 +37,7 @@ struct HostConfig {
   std::string clock;                               // the device's local date-time with offset; empty: the real one
   nlohmann::json ads = nlohmann::json::object();   // simulated ad networks' readiness
   nlohmann::json remote = nlohmann::json::object();  // remote-settings values laid over the data folder's file
+  bool desktop_notifications = false;              // show reminders that fall due on the desktop (never in tests)
 };
 
 class GameHost {
@@ -57,6 +60,10 @@ class GameHost {
   engine::SimDevice& device() { return device_; }
   /// The simulated ad networks (what was shown, what was asked).
   engine::SimAds& ads() { return *ads_; }
+  /// The analytics services (what was sent).
+  engine::AnalyticsService& analytics() { return *analytics_; }
+  /// The local notification service (channels and posts kept in the data folder).
+  engine::LocalNotifications& notifications() { return *notifications_; }
   const HostConfig& config() const { return config_; }
   /// Sets the device's local clock ("2026-03-01T10:00:00+01:00"; seconds and a fraction optional), which
   /// then runs with real time; false when the text is no date-time.
@@ -78,6 +85,8 @@ class GameHost {
   std::unique_ptr<engine::LocalizationService> localization_;
   std::unique_ptr<engine::DeviceClock> device_clock_;
   std::unique_ptr<engine::WorldClockService> world_clock_;
+  std::unique_ptr<engine::AnalyticsService> analytics_;
+  std::unique_ptr<engine::LocalNotifications> notifications_;
   std::unique_ptr<engine::Engine> engine_;
   platform::Device* previous_device_ = nullptr;
   bool stopped_ = false;

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   config.data_dir = *dir;
+  config.desktop_notifications = true;
   if (!engine::SimDevice::platform_from_name(platform_name, config.platform)) {
     std::fprintf(stderr, "ambulance: unknown platform %s\n", platform_name.c_str());
     return 2;

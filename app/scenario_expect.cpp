@@ -25,6 +25,7 @@ const ExpectTable& expectations_table() {
     add_object_expectations(t);
     add_render_expectations(t);
     add_settings_expectations(t);
+    add_engagement_expectations(t);
     return t;
   }();
   return table;

@@ -90,6 +90,7 @@ void add_logic_expectations(ExpectTable& t);   // scenario_expect.cpp: not, all
 void add_record_expectations(ExpectTable& t);  // scenario_expect.cpp: store, logs, counts, urls, ads, files
 void add_object_expectations(ExpectTable& t);  // scenario_expect_objects.cpp: objects, widgets, transforms, audio
 void add_settings_expectations(ExpectTable& t);  // scenario_expect_settings.cpp: quality, language, steering
+void add_engagement_expectations(ExpectTable& t);  // scenario_expect_engagement.cpp: analytics, notifications
 void add_time_steps(StepTable& t);             // scenario_steps.cpp: frames, seconds, until, restart, expect
 void add_world_steps(StepTable& t);            // scenario_steps_world.cpp: press, set, move, input, files, state
 void add_render_expectations(ExpectTable& t);  // scenario_expect_render.cpp: line, material, global_texture, gui

@@ -285,6 +285,7 @@ bool ScenarioRunner::start_host() {
     // "kind" names the trace line, so the ad's own kind goes under "ad_kind".
     trace("ad", {{"network", ad.network}, {"ad_kind", engine::ad_kind_name(ad.kind)}, {"outcome", ad.outcome}});
   };
+  watch_engagement();
   // The scenario's keys go in once, before the first start; a restart keeps the store as it is.
   if (!seeded_ && script_.contains("store")) {
     seeded_ = true;

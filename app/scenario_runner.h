@@ -111,6 +111,8 @@ class ScenarioRunner final : public platform::LogSink, public platform::StoreObs
   bool load_script(std::string& error);
   bool load_lists(std::string& error);
   bool start_host();
+  /// Traces analytics events, channels and notifications (scenario_expect_engagement.cpp).
+  void watch_engagement();
   void stop_host();
   void settle_web();
 

@@ -14,6 +14,12 @@ find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIBRARY Recast REQUIRED)
 find_library(DETOUR_LIBRARY Detour REQUIRED)
+# Desktop reminders go through libnotify, opened at run time (engine/notifications/desktop_presenter.cpp):
+# without it the game runs and logs the reminders instead.
+pkg_check_modules(LIBNOTIFY QUIET libnotify)
+if(NOT LIBNOTIFY_FOUND)
+  message(STATUS "libnotify not found (Debian: libnotify-dev): desktop reminders will be logged, not shown")
+endif()
 
 add_library(amb_deps INTERFACE)
 target_include_directories(amb_deps SYSTEM INTERFACE ${STB_INCLUDE_DIR} ${AVFORMAT_INCLUDE_DIRS} ${RECAST_INCLUDE_DIR})

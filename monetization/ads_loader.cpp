@@ -14,6 +14,7 @@
 #include "monetization/reward_hook.h"
 #include "monetization/u_analytical.h"
 #include "platform/ads.h"
+#include "platform/analytics.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/remote_settings.h"
@@ -85,12 +86,21 @@ void AdsLoader::start() {
   platform::device().set_sleep_timeout(-1);
   // A broken remote string is logged by the parse; the rest of the start-up still runs.
   ParseSequences();
-  Log("Analytics: no app-events SDK in this build; initialised: false");
+  platform::app_events().initialize(
+      [](bool initialized, bool logged_in) {
+        debug(std::string("App events initialised: ") + (initialized ? "true" : "false") +
+              ", logged in: " + (logged_in ? "true" : "false"));
+      },
+      [](bool shown) { debug(std::string("App events: game shown: ") + (shown ? "true" : "false")); });
 }
 
 void AdsLoader::late_update() {
+  if (instance != this) return;  // a copy on its way out
+  // A scene or a test may set the field: the clock goes on from there.
+  if (static_cast<float>(play_clock_) != TotalGamePlayTime) play_clock_ = TotalGamePlayTime;
   // Scaled time: a paused game (time scale 0) does not count as play.
-  TotalGamePlayTime += platform::Time::delta_time();
+  play_clock_ += platform::Time::delta_time();
+  TotalGamePlayTime = static_cast<float>(play_clock_);
 }
 
 bool AdsLoader::ParseSequences() {

@@ -123,6 +123,8 @@ class AdsLoader : public platform::Component {
   void show_banner(int position);
   void engine_event(const std::string& name);
   void app_event(const char* name, float value, const char* key, const char* text);
+  // The play-time clock adds frames in double precision; TotalGamePlayTime shows the sum.
+  double play_clock_ = 0;
 };
 
 }  // namespace monetization

@@ -4,6 +4,7 @@
 #include "monetization/network_a.h"
 #include "monetization/network_b.h"
 #include "monetization/u_analytical.h"
+#include "platform/analytics.h"
 #include "platform/remote_settings.h"
 
 namespace monetization {
@@ -63,8 +64,7 @@ void AdsLoader::engine_event(const std::string& name) {
 }
 
 void AdsLoader::app_event(const char* name, float value, const char* key, const char* text) {
-  // No app-events SDK in this build: the event goes to the debug log only.
-  Log(std::string("App event (not sent): ") + name + " " + std::to_string(value) + " " + key + "=" + text);
+  platform::app_events().log_event(name, value, {{key, text}});
 }
 
 void AdsLoader::GameQuitLogEvent() { engine_event("GameQuit_GameplayTime: " + ConvertToTime(TotalGamePlayTime)); }

@@ -35,4 +35,8 @@ enum class DownloadKind { Descriptor, Image, Video };
 /// There is no limit on the total time, but a transfer that stops moving fails as stalled.
 std::shared_ptr<WebRequest> web_get(std::string_view url, DownloadKind kind = DownloadKind::Descriptor);
 
+/// Starts a POST of body to url (http or https only), with that content type; the answer, capped as a
+/// descriptor, arrives over later frames like a GET's.
+std::shared_ptr<WebRequest> web_post(std::string_view url, std::string body, std::string_view content_type);
+
 }  // namespace platform

@@ -10,6 +10,7 @@ packages=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-mixer-dev
   sox espeak-ng  # tools/make_clips.py
+  libnotify-dev
   curl python3
 )
 

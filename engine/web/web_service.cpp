@@ -54,6 +54,20 @@ void WebService::set_clock(std::function<double()> clock) {
 }
 
 std::shared_ptr<platform::WebRequest> WebService::get(std::string_view url, platform::DownloadKind kind) {
+  return start(url, kind, std::make_unique<Transfer>(), {});
+}
+
+std::shared_ptr<platform::WebRequest> WebService::post(std::string_view url, std::string body,
+                                                       std::string_view content_type) {
+  auto transfer = std::make_unique<Transfer>();
+  transfer->post_body = std::move(body);
+  return start(url, platform::DownloadKind::Descriptor, std::move(transfer),
+               content_type.empty() ? std::string_view("application/octet-stream") : content_type);
+}
+
+std::shared_ptr<platform::WebRequest> WebService::start(std::string_view url, platform::DownloadKind kind,
+                                                        std::unique_ptr<Transfer> transfer,
+                                                        std::string_view content_type) {
   const std::string refusal = web_url_refusal(url);
   if (!refusal.empty()) {
     platform::log("Web: refused \"" + std::string(url) + "\": " + refusal);
@@ -61,20 +75,34 @@ std::shared_ptr<platform::WebRequest> WebService::get(std::string_view url, plat
   }
   if (!multi_) return HttpRequest::failed("Web service unavailable");
 
-  auto transfer = std::make_unique<Transfer>();
+  const bool is_post = !content_type.empty();
   transfer->request = std::make_shared<HttpRequest>();
   transfer->request->set_cap(def_.limits.cap(kind));
   transfer->window_start = moving_time_;
   transfer->easy = curl_easy_init();
   if (!transfer->easy) return HttpRequest::failed("Out of memory for the download");
-  if (!configure(*transfer, std::string(url))) {
+  auto drop = [&transfer] {
     curl_easy_cleanup(transfer->easy);
+    curl_slist_free_all(transfer->headers);
+  };
+  bool ok = configure(*transfer, std::string(url));
+  if (ok && is_post) {
+    // The body stays in the transfer until it ends, so curl need not copy it.
+    transfer->headers = curl_slist_append(nullptr, ("Content-Type: " + std::string(content_type)).c_str());
+    ok = transfer->headers != nullptr &&
+         curl_easy_setopt(transfer->easy, CURLOPT_HTTPHEADER, transfer->headers) == CURLE_OK &&
+         curl_easy_setopt(transfer->easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                          static_cast<curl_off_t>(transfer->post_body.size())) == CURLE_OK &&
+         curl_easy_setopt(transfer->easy, CURLOPT_POSTFIELDS, transfer->post_body.data()) == CURLE_OK;
+  }
+  if (!ok) {
+    drop();
     platform::log("Web: curl refused the settings for \"" + std::string(url) + "\"");
     return HttpRequest::failed("Web service unavailable");
   }
   const CURLMcode added = curl_multi_add_handle(multi_, transfer->easy);
   if (added != CURLM_OK) {
-    curl_easy_cleanup(transfer->easy);
+    drop();
     return HttpRequest::failed(curl_multi_strerror(added));
   }
   std::shared_ptr<platform::WebRequest> request = transfer->request;
@@ -188,6 +216,7 @@ void WebService::remove_at(std::size_t index) {
   Transfer& transfer = *transfers_[index];
   curl_multi_remove_handle(multi_, transfer.easy);
   curl_easy_cleanup(transfer.easy);
+  curl_slist_free_all(transfer.headers);
   std::swap(transfers_[index], transfers_.back());
   transfers_.pop_back();
 }
@@ -227,6 +256,12 @@ namespace platform {
 std::shared_ptr<WebRequest> web_get(std::string_view url, DownloadKind kind) {
   if (engine::WebService* service = engine::web_service()) return service->get(url, kind);
   platform::log("Web: no web service is running; \"" + std::string(url) + "\" is not fetched");
+  return engine::HttpRequest::failed("Web service unavailable");
+}
+
+std::shared_ptr<WebRequest> web_post(std::string_view url, std::string body, std::string_view content_type) {
+  if (engine::WebService* service = engine::web_service()) return service->post(url, std::move(body), content_type);
+  platform::log("Web: no web service is running; nothing is sent to \"" + std::string(url) + "\"");
   return engine::HttpRequest::failed("Web service unavailable");
 }
 

@@ -37,6 +37,9 @@ class WebService {
   std::shared_ptr<platform::WebRequest> get(std::string_view url,
                                             platform::DownloadKind kind = platform::DownloadKind::Descriptor);
 
+  /// Starts a POST of body with that content type; the answer is capped as a descriptor.
+  std::shared_ptr<platform::WebRequest> post(std::string_view url, std::string body, std::string_view content_type);
+
   /// The clock of the stall window, in seconds (by default the system's steady clock). The game gives
   /// its own real-time clock, so a paused or suspended game does not count as a stall.
   void set_clock(std::function<double()> clock);
@@ -60,11 +63,15 @@ class WebService {
     std::size_t received = 0;         // header and body bytes so far
     double window_start = 0;          // when the current stall window began
     std::size_t window_received = 0;  // received at that moment
+    std::string post_body;            // a POST's body, kept until the transfer ends
+    curl_slist* headers = nullptr;    // a POST's extra headers
   };
 
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user);
   static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user);
   bool configure(Transfer& transfer, const std::string& url);
+  std::shared_ptr<platform::WebRequest> start(std::string_view url, platform::DownloadKind kind,
+                                              std::unique_ptr<Transfer> transfer, std::string_view content_type);
   void finish(Transfer& transfer, CURLcode result);
   void remove_at(std::size_t index);
   void end_stalled_transfers();

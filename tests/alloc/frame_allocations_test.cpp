@@ -61,7 +61,8 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
-constexpr int kWarmUpFrames = 120;
+// Past the scenes' start-up timelines: the menu posts its reminders up to 12 s in, once per install.
+constexpr int kWarmUpFrames = 13 * 60;
 constexpr int kSteadyFrames = 300;
 
 struct SceneCase {
