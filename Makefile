@@ -2,6 +2,8 @@
 JOBS ?= $(shell nproc)
 BUILD_TEST = build/test
 BUILD_RELEASE = build/release
+# Ninja starts a target's compiles as soon as its sources can be built, not when every library it links is done.
+GENERATOR = -G Ninja
 
 .PHONY: deps play test bench clean
 
@@ -9,10 +11,10 @@ deps:
 	@bash tools/install-deps.sh
 
 $(BUILD_RELEASE)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DAMB_TESTS=OFF
+	cmake -S . -B $(BUILD_RELEASE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DAMB_TESTS=OFF
 
 $(BUILD_TEST)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD_TEST) -DCMAKE_BUILD_TYPE=Debug -DAMB_SANITIZE=ON -DAMB_WERROR=ON -DAMB_BENCH=OFF
+	cmake -S . -B $(BUILD_TEST) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DAMB_SANITIZE=ON -DAMB_WERROR=ON -DAMB_BENCH=OFF
 
 play: deps $(BUILD_RELEASE)/CMakeCache.txt
 	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target ambulance

@@ -17,6 +17,8 @@ using platform::GameObject;
 
 LevelHandler* LevelHandler::instance = nullptr;
 
+const monetization::RewardOwner kRewardOwner{"LevelHandler", {monetization::RewardReason::Revive}};
+
 namespace {
 
 constexpr float kAccidentCutSceneSeconds = 5.0f;
@@ -51,10 +53,12 @@ void LevelHandler::stop(const std::string& why, GameObject* level_root, GameObje
 // The slot must not outlive the scene: a late reward or call would reach freed memory.
 void LevelHandler::on_destroy() {
   if (instance == this) instance = nullptr;
+  reward_.reset();
 }
 
 void LevelHandler::awake() {
   instance = this;
+  reward_.bind(kRewardOwner, [this](monetization::RewardReason) { ReviveReward(); });
   const int level = keys::kLevelNo.get();
   const int weapon = keys::kWeaponNo.get();
   if (std::string bad = check_indices(level, weapon); !bad.empty()) return stop(bad, nullptr, nullptr);

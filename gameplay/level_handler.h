@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "monetization/reward_handlers.h"
 #include "platform/reflect.h"
 
 namespace gameplay {
@@ -47,6 +48,7 @@ class LevelHandler : public platform::Component {
   void stop(const std::string& why, platform::GameObject* level_root, platform::GameObject* vehicle);
 
   bool consistent_ = false;
+  monetization::RewardHandler reward_;  // the revive, while this is the scene's set-up
 };
 
 }  // namespace gameplay

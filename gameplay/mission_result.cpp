@@ -237,7 +237,7 @@ Routine _UIManager::count_down_to_net() {
   set_text(netEarningText, "00");
 }
 
-void _UIManager::DoubleRewardFunction() { monetization::request_reward(3); }
+void _UIManager::DoubleRewardFunction() { monetization::request_reward(monetization::RewardReason::DoubleReward); }
 
 void _UIManager::DoDoubleReward() {
   // Only while the offer is open: a reward arriving after the player declined must not pay (and tally) again.
@@ -262,7 +262,7 @@ void _UIManager::NoThanksDoubleReward() {
   CountUpToTotalEarning();
 }
 
-void _UIManager::SkipMissionFunction() { monetization::request_reward(4); }
+void _UIManager::SkipMissionFunction() { monetization::request_reward(monetization::RewardReason::SkipMission); }
 
 void _UIManager::DoSkipMission() {
   // One skip per offer: a second grant would unlock a further level.

@@ -24,6 +24,11 @@ using platform::GameObject;
 
 _UIManager* _UIManager::instance = nullptr;
 
+using monetization::RewardReason;
+const monetization::RewardOwner kRewardOwner{"_UIManager",
+                                             {RewardReason::DoubleReward, RewardReason::SkipMission,
+                                              RewardReason::Coins1000, RewardReason::Coins100}};
+
 namespace {
 
 constexpr platform::Color kRed{1, 0, 0, 1};
@@ -53,12 +58,18 @@ int level_limit(int fallback) {
 // The slot must not outlive the scene: a late reward or call would reach freed memory.
 void _UIManager::on_destroy() {
   if (instance == this) instance = nullptr;
+  reward_.reset();
 }
 
 void _UIManager::start() {
   platform::Time::set_time_scale(1.0f);
   platform::AudioListener::set_volume(1.0f);
   instance = this;
+  reward_.bind(kRewardOwner, [this](RewardReason reason) {
+    if (reason == RewardReason::DoubleReward) return DoDoubleReward();
+    if (reason == RewardReason::SkipMission) return DoSkipMission();
+    updatecoinsText();  // a coin reward: the coins are paid, the texts follow
+  });
   if (clicksound) clicksound->mute = keys::kGameSound.get() == 1;
   if (!LevelHandler::live()) {
     // The set-up stopped on bad level data (and said why): no countdown runs to a result screen.
@@ -150,7 +161,7 @@ void _UIManager::ReviveTimeReset() {
   set_timer_colour(kBlack);
 }
 
-void _UIManager::ShowRewardedVideo() { monetization::request_reward(1); }
+void _UIManager::ShowRewardedVideo() { monetization::request_reward(monetization::RewardReason::Revive); }
 
 void _UIManager::NoThanksRevive() {
   if (_Player::instance) _Player::instance->CancelReviveInvoke();
@@ -158,9 +169,9 @@ void _UIManager::NoThanksRevive() {
   GameoverDialog();
 }
 
-void _UIManager::ShowRewardedVideoFreeCash() { monetization::request_reward(7); }
+void _UIManager::ShowRewardedVideoFreeCash() { monetization::request_reward(monetization::RewardReason::Coins100); }
 
-void _UIManager::WatchVideo1000() { monetization::request_reward(5); }
+void _UIManager::WatchVideo1000() { monetization::request_reward(monetization::RewardReason::Coins1000); }
 
 void _UIManager::updatecoinsText() {
   const std::string coins = std::to_string(keys::kCoins.get());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "monetization/reward_handlers.h"
 #include "platform/audio.h"
 #include "platform/reflect.h"
 #include "platform/render.h"
@@ -154,6 +155,7 @@ class _UIManager : public platform::Component {
   bool result_open_ = false;  // MissionClearFunc ran in this scene
   bool coins_paid_ = false;   // the tally's total reached the store
   int paid_total_ = 0;        // the balance the tally ends on, exact (counterTotalEarning is its float)
+  monetization::RewardHandler reward_;  // the result screen's and the coin rewards, while this is the display
 };
 
 }  // namespace gameplay

@@ -24,6 +24,9 @@ using platform::GameObject;
 
 Menu_Manager* Menu_Manager::instance = nullptr;
 
+const monetization::RewardOwner kRewardOwner{
+    "Menu_Manager", {monetization::RewardReason::AmbulanceBuy, monetization::RewardReason::BuyByWatchVideo}};
+
 namespace {
 
 constexpr float kExitWindowSeconds = 3.0f;
@@ -76,10 +79,14 @@ float Menu_Manager::scroll_for_unlock_level(int unlock_level) {
   return -1.0f;
 }
 
-void Menu_Manager::awake() { instance = this; }
+void Menu_Manager::awake() {
+  instance = this;
+  reward_.bind(kRewardOwner, [this](monetization::RewardReason) { UnlockShownVehicle(); });
+}
 
 void Menu_Manager::on_destroy() {
   if (instance == this) instance = nullptr;
+  reward_.reset();
 }
 
 void Menu_Manager::start() {
@@ -238,9 +245,11 @@ void Menu_Manager::BuyConfirm() {
   set_text(child(panel, 1), kOwnLabel);
 }
 
-void Menu_Manager::BuyByWatchVideo() { monetization::request_reward(6); }
-void Menu_Manager::ShowRewardedVideoAmbulanceBuy() { monetization::request_reward(2); }
-void Menu_Manager::ShowRewardedVideo() { monetization::request_reward(0); }
+void Menu_Manager::BuyByWatchVideo() { monetization::request_reward(monetization::RewardReason::BuyByWatchVideo); }
+void Menu_Manager::ShowRewardedVideoAmbulanceBuy() {
+  monetization::request_reward(monetization::RewardReason::AmbulanceBuy);
+}
+void Menu_Manager::ShowRewardedVideo() { monetization::request_reward(monetization::RewardReason::FreeCash); }
 
 void Menu_Manager::UnlockShownVehicle() {
   // Vehicle 0 is owned from the start and keeps no flag.

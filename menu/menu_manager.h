@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "monetization/reward_handlers.h"
 #include "platform/reflect.h"
 #include "platform/ui.h"
 
@@ -93,6 +94,8 @@ class Menu_Manager : public platform::Component {
   void set_highlights(bool on);
   void set_typewriter(bool on);
   void write_coins_text(int value);
+
+  monetization::RewardHandler reward_;  // the vehicle rewards, while this is the menu
 };
 
 }  // namespace menu

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "core/settings_keys.h"
-#include "core/test_calling.h"
+#include "monetization/ad_debug_log.h"
 #include "monetization/ad_sequence.h"
 #include "monetization/network_a.h"
 #include "monetization/network_b.h"
@@ -127,7 +127,7 @@ bool AdsLoader::ParseSequences() {
 void AdsLoader::Log(std::string lg) {
   if (!DebugPackage) return;
   platform::log(lg);
-  core::TestCalling::write_line(lg);  // the debug console of the ad test scenes, when one is open
+  write_debug_line(lg);  // the debug console of the ad test scenes, when one is open
 }
 
 void AdsLoader::debug(const std::string& line) {

@@ -4,9 +4,7 @@
 #include <string>
 
 #include "core/settings_keys.h"
-#include "gameplay/level_handler.h"
-#include "gameplay/ui_manager.h"
-#include "menu/menu_manager.h"
+#include "monetization/reward_handlers.h"
 #include "monetization/reward_hook.h"
 #include "platform/log.h"
 
@@ -35,19 +33,37 @@ namespace {
 
 void add_coins(int amount) { keys::kCoins.set(keys::coins_plus(keys::kCoins.get(), amount)); }
 
-// A reason may outlive the scene it was asked in (its ad never showed, or the player left):
-// then its target is not there, and the reason waits for a scene that has it.
-bool missing(const char* target, int reason) {
-  platform::log("GiveReward: reward reason " + std::to_string(reason) + " needs " + target +
-                ", which is not in this scene; nothing granted");
-  return false;
+// Reasons 1 to 7. A coin reason pays here and lets its screen refresh the texts when it is there; every other
+// reason is its screen's to grant.
+struct ReasonGrant {
+  int coins;           // paid by the dispatch itself; 0: the screen grants
+  bool needs_handler;  // without the screen, nothing is granted and the reason waits
+};
+
+constexpr ReasonGrant kGrants[kRewardReasonCount] = {
+    {0, false},     // FreeCash: its own path below
+    {0, true},      // Revive
+    {0, true},      // AmbulanceBuy
+    {0, true},      // DoubleReward
+    {0, true},      // SkipMission
+    {1000, false},  // Coins1000
+    {0, true},      // BuyByWatchVideo
+    {100, false},   // Coins100
+};
+
+// A reason may outlive the scene it was asked in (its ad never showed, or the player left): then its screen
+// is not there, and the reason waits for a scene that has it.
+void log_missing(RewardReason reason) {
+  const char* owner = reward_owner(reason);
+  platform::log("GiveReward: reward reason " + std::to_string(to_int(reason)) + " needs " +
+                (owner ? owner : "a screen") + ", which is not in this scene; nothing granted");
 }
 
 }  // namespace
 
 void OnRewardedComplete::GiveReward() {
-  const int reason = keys::kAdsid.get();
-  if (reason == 0) {
+  const int stored = keys::kAdsid.get();
+  if (stored == to_int(RewardReason::FreeCash)) {
     if (keys::kFreeCash.get() == 1) {
       keys::kFreeCash.set(0);
       add_coins(100);
@@ -57,35 +73,18 @@ void OnRewardedComplete::GiveReward() {
     keys::kDoubleDailyReward.set(0);
     return;
   }
+  if (stored < 0 || stored >= kRewardReasonCount) return;  // not a reason of ours: nothing granted, nothing cleared
 
-  using gameplay::_UIManager;
-  using gameplay::LevelHandler;
-  using menu::Menu_Manager;
-  bool granted = true;
-  switch (reason) {
-    case 1:
-      granted = LevelHandler::instance ? (LevelHandler::instance->ReviveReward(), true) : missing("LevelHandler", reason);
-      break;
-    case 2:
-    case 6:
-      granted = Menu_Manager::instance ? (Menu_Manager::instance->UnlockShownVehicle(), true)
-                                       : missing("Menu_Manager", reason);
-      break;
-    case 3:
-      granted = _UIManager::instance ? (_UIManager::instance->DoDoubleReward(), true) : missing("_UIManager", reason);
-      break;
-    case 4:
-      granted = _UIManager::instance ? (_UIManager::instance->DoSkipMission(), true) : missing("_UIManager", reason);
-      break;
-    case 5:
-    case 7:
-      add_coins(reason == 5 ? 1000 : 100);
-      if (_UIManager::instance) _UIManager::instance->updatecoinsText();
-      break;
-    default:
-      return;  // not a reason of ours: nothing granted, nothing cleared
+  const auto reason = static_cast<RewardReason>(stored);
+  const ReasonGrant& grant = kGrants[stored];
+  const RewardHandler* handler = reward_handler(reason);
+  if (grant.needs_handler && !handler) {
+    log_missing(reason);
+    return;
   }
-  if (granted) keys::kAdsid.set(0);
+  if (grant.coins) add_coins(grant.coins);
+  if (handler) (*handler)(reason);
+  keys::kAdsid.set(0);
 }
 
 AMB_REGISTER_COMPONENT(OnRewardedComplete) {

@@ -8,21 +8,21 @@
 
 namespace monetization {
 
-std::string_view no_internet_toast(int reason) {
+std::string_view no_internet_toast(RewardReason reason) {
   switch (reason) {
-    case 3:
-    case 4:
-    case 6: return "No Internet Connection";
+    case RewardReason::DoubleReward:
+    case RewardReason::SkipMission:
+    case RewardReason::BuyByWatchVideo: return "No Internet Connection";
     default: return "No Internet Connction";
   }
 }
 
-bool request_reward(int reason) {
+bool request_reward(RewardReason reason) {
   if (!platform::device().internet_reachable()) {
     platform::device().show_toast(no_internet_toast(reason));
     return false;
   }
-  keys::kAdsid.set(reason);
+  keys::kAdsid.set(to_int(reason));
   platform::log("requested FreeCash");
   // A screen started on its own in a test may have no hub to take the request.
   if (AdsLoader::instance) AdsLoader::instance->FreeCash();

@@ -3,12 +3,12 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config
+  g++ cmake make ninja-build pkg-config
   libbullet-dev libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libavformat-dev libavcodec-dev libavutil-dev
   librecast-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  curl
+  curl python3
 )
 
 missing=()

@@ -5,17 +5,22 @@
 
 namespace {
 
+using R = monetization::RewardReason;
+
 TEST(RewardRequest, no_internet_toast_is_worded_by_reason) {
   struct Case {
-    int reason;
+    R reason;
     std::string_view toast;
   };
   const Case cases[] = {
-      {0, "No Internet Connction"},  {1, "No Internet Connction"},  {2, "No Internet Connction"},
-      {3, "No Internet Connection"}, {4, "No Internet Connection"}, {5, "No Internet Connction"},
-      {6, "No Internet Connection"}, {7, "No Internet Connction"},
+      {R::FreeCash, "No Internet Connction"},        {R::Revive, "No Internet Connction"},
+      {R::AmbulanceBuy, "No Internet Connction"},    {R::DoubleReward, "No Internet Connection"},
+      {R::SkipMission, "No Internet Connection"},    {R::Coins1000, "No Internet Connction"},
+      {R::BuyByWatchVideo, "No Internet Connection"}, {R::Coins100, "No Internet Connction"},
   };
-  for (const Case& c : cases) EXPECT_EQ(monetization::no_internet_toast(c.reason), c.toast) << "reason " << c.reason;
+  for (const Case& c : cases) {
+    EXPECT_EQ(monetization::no_internet_toast(c.reason), c.toast) << "reason " << monetization::to_int(c.reason);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include "platform/reflect.h"
 
-namespace core {
+namespace demo {
 
 class GameOverScript : public platform::Component {
   AMB_COMPONENT(GameOverScript)
@@ -16,4 +16,4 @@ class GameOverScript : public platform::Component {
   void GO_RestartPlay();
 };
 
-}  // namespace core
+}  // namespace demo

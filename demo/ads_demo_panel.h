@@ -5,7 +5,7 @@
 
 #include "platform/reflect.h"
 
-namespace monetization {
+namespace demo {
 
 class AdsDemoPanel : public platform::Component {
   AMB_COMPONENT(AdsDemoPanel)
@@ -16,4 +16,4 @@ class AdsDemoPanel : public platform::Component {
   void ReloadScene();
 };
 
-}  // namespace monetization
+}  // namespace demo

@@ -1,12 +1,12 @@
 // Placement requests of the test screens go to AdsLoader.instance, which a screen opened on its own may lack.
-#include "core/demo_ads.h"
+#include "demo/demo_ads.h"
 
 #include <string>
 
 #include "platform/log.h"
 #include "platform/scene.h"
 
-namespace core::demo {
+namespace demo {
 
 void request(Placement placement, std::string_view name, std::string_view caller) {
   monetization::AdsLoader* hub = monetization::AdsLoader::instance;
@@ -19,4 +19,4 @@ void request(Placement placement, std::string_view name, std::string_view caller
 
 void load_in_background(std::string_view scene) { platform::load_scene_async(scene, true); }
 
-}  // namespace core::demo
+}  // namespace demo

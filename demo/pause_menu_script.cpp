@@ -1,9 +1,9 @@
 // PauseMenuScript: the pause screen of the ad demonstration.
-#include "core/pause_menu_script.h"
+#include "demo/pause_menu_script.h"
 
-#include "core/demo_ads.h"
+#include "demo/demo_ads.h"
 
-namespace core {
+namespace demo {
 
 namespace {
 constexpr auto kCaller = "PauseMenuScript";
@@ -36,4 +36,4 @@ AMB_REGISTER_COMPONENT(PauseMenuScript) {
   b.op("Next_Scene", &PauseMenuScript::Next_Scene);
 }
 
-}  // namespace core
+}  // namespace demo

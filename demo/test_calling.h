@@ -3,12 +3,13 @@
 
 #include <string_view>
 
+#include "monetization/ad_debug_log.h"
 #include "platform/reflect.h"
 #include "platform/ui.h"
 
-namespace core {
+namespace demo {
 
-class TestCalling : public platform::Component {
+class TestCalling : public platform::Component, public monetization::AdDebugSink {
   AMB_COMPONENT(TestCalling)
  public:
   /// The console of the current scene, if it has one.
@@ -17,11 +18,13 @@ class TestCalling : public platform::Component {
   /// The console's log text.
   platform::Text* DebugText = nullptr;
 
+  ~TestCalling() override;
+
   void awake() override;
   void on_destroy() override;
 
-  /// Appends a line break and the line to the live console's text; dropped when there is no console.
-  static void write_line(std::string_view line);
+  /// The hub's debug lines, while this console is open: a line break and the line, appended to its text.
+  void write_debug_line(std::string_view line) override;
 
   // Placement requests, forwarded to the hub.
   void MainMenu_Ads();
@@ -42,4 +45,4 @@ class TestCalling : public platform::Component {
   void ClearLog();
 };
 
-}  // namespace core
+}  // namespace demo

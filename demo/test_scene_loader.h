@@ -3,7 +3,7 @@
 
 #include "platform/reflect.h"
 
-namespace core {
+namespace demo {
 
 class TestSceneLoader : public platform::Component {
   AMB_COMPONENT(TestSceneLoader)
@@ -14,4 +14,4 @@ class TestSceneLoader : public platform::Component {
   void LoadFirstScene();
 };
 
-}  // namespace core
+}  // namespace demo

@@ -1,12 +1,12 @@
 // LoadTest: loads "FirstScene" at once on its first frame.
-#include "core/load_test.h"
+#include "demo/load_test.h"
 
 #include "platform/scene.h"
 
-namespace core {
+namespace demo {
 
 void LoadTest::start() { platform::load_scene("FirstScene"); }
 
 AMB_REGISTER_COMPONENT(LoadTest) {}
 
-}  // namespace core
+}  // namespace demo

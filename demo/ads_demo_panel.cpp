@@ -1,14 +1,14 @@
 // Demo screen forwarding to AdsLoader.instance.
-#include "monetization/ads_demo_panel.h"
+#include "demo/ads_demo_panel.h"
 
 #include "monetization/ads_loader.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 
-namespace monetization {
+namespace demo {
 
 void AdsDemoPanel::Request(std::string op) {
-  AdsLoader* hub = AdsLoader::instance;
+  monetization::AdsLoader* hub = monetization::AdsLoader::instance;
   const platform::OpInfo* info = hub ? hub->type().op(op) : nullptr;
   if (!info || info->arity != 0) {
     platform::log("AdsDemoPanel: no hub operation " + op);
@@ -25,4 +25,4 @@ AMB_REGISTER_COMPONENT(AdsDemoPanel) {
   b.op("ReloadScene", &AdsDemoPanel::ReloadScene);
 }
 
-}  // namespace monetization
+}  // namespace demo

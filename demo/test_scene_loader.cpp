@@ -1,19 +1,19 @@
 // TestSceneLoader: LoadingManager.LoadLevel on the scene's loading screen, then the hub's placement.
-#include "core/test_scene_loader.h"
+#include "demo/test_scene_loader.h"
 
 #include <string>
 
-#include "core/demo_ads.h"
 #include "core/loading_manager.h"
+#include "demo/demo_ads.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 
-namespace core {
+namespace demo {
 
 namespace {
 
 void load_level(const std::string& load_scene_name, const std::string& unload_scene_name) {
-  if (LoadingManager* loading = LoadingManager::instance) {
+  if (core::LoadingManager* loading = core::LoadingManager::instance) {
     loading->LoadLevel(load_scene_name, unload_scene_name);
     return;
   }
@@ -39,4 +39,4 @@ AMB_REGISTER_COMPONENT(TestSceneLoader) {
   b.op("LoadFirstScene", &TestSceneLoader::LoadFirstScene);
 }
 
-}  // namespace core
+}  // namespace demo

@@ -1,12 +1,12 @@
 // TestCalling: forwards each placement to the hub, loads the test scenes at once, clears its log.
-#include "core/test_calling.h"
+#include "demo/test_calling.h"
 
 #include <string>
 
-#include "core/demo_ads.h"
+#include "demo/demo_ads.h"
 #include "platform/scene.h"
 
-namespace core {
+namespace demo {
 
 TestCalling* TestCalling::instance = nullptr;
 
@@ -15,15 +15,22 @@ constexpr auto kCaller = "TestCalling";
 using monetization::AdsLoader;
 }  // namespace
 
-void TestCalling::awake() { instance = this; }
+// Also here: a console freed without its destroy hook must not stay subscribed.
+TestCalling::~TestCalling() { monetization::unsubscribe_debug_lines(this); }
+
+void TestCalling::awake() {
+  instance = this;
+  monetization::subscribe_debug_lines(this);
+}
 
 void TestCalling::on_destroy() {
   if (instance == this) instance = nullptr;
+  monetization::unsubscribe_debug_lines(this);
 }
 
-void TestCalling::write_line(std::string_view line) {
-  if (!instance || !instance->DebugText) return;
-  std::string& text = instance->DebugText->text;
+void TestCalling::write_debug_line(std::string_view line) {
+  if (!DebugText) return;
+  std::string& text = DebugText->text;
   text += '\n';
   text += line;
 }
@@ -66,4 +73,4 @@ AMB_REGISTER_COMPONENT(TestCalling) {
   b.op("ClearLog", &TestCalling::ClearLog);
 }
 
-}  // namespace core
+}  // namespace demo

@@ -3,7 +3,7 @@
 
 #include "platform/reflect.h"
 
-namespace core {
+namespace demo {
 
 class LoadTest : public platform::Component {
   AMB_COMPONENT(LoadTest)
@@ -11,4 +11,4 @@ class LoadTest : public platform::Component {
   void start() override;
 };
 
-}  // namespace core
+}  // namespace demo

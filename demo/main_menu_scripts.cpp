@@ -1,9 +1,9 @@
 // MainMenuScripts: play asks the main-menu ad and opens the demonstration pause screen.
-#include "core/main_menu_scripts.h"
+#include "demo/main_menu_scripts.h"
 
-#include "core/demo_ads.h"
+#include "demo/demo_ads.h"
 
-namespace core {
+namespace demo {
 
 void MainMenuScripts::MainMenuPlay() {
   demo::request(&monetization::AdsLoader::MainMenu_Ads, "MainMenu_Ads", "MainMenuScripts");
@@ -12,4 +12,4 @@ void MainMenuScripts::MainMenuPlay() {
 
 AMB_REGISTER_COMPONENT(MainMenuScripts) { b.op("MainMenuPlay", &MainMenuScripts::MainMenuPlay); }
 
-}  // namespace core
+}  // namespace demo

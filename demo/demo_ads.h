@@ -5,7 +5,7 @@
 
 #include "monetization/ads_loader.h"
 
-namespace core::demo {
+namespace demo {
 
 using Placement = void (monetization::AdsLoader::*)();
 
@@ -15,4 +15,4 @@ void request(Placement placement, std::string_view name, std::string_view caller
 /// Loads a scene in the background; it takes over as soon as it is ready.
 void load_in_background(std::string_view scene);
 
-}  // namespace core::demo
+}  // namespace demo

@@ -3,7 +3,7 @@
 
 #include "platform/reflect.h"
 
-namespace core {
+namespace demo {
 
 class MainMenuScripts : public platform::Component {
   AMB_COMPONENT(MainMenuScripts)
@@ -12,4 +12,4 @@ class MainMenuScripts : public platform::Component {
   void MainMenuPlay();
 };
 
-}  // namespace core
+}  // namespace demo

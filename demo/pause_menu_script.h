@@ -3,7 +3,7 @@
 
 #include "platform/reflect.h"
 
-namespace core {
+namespace demo {
 
 class PauseMenuScript : public platform::Component {
   AMB_COMPONENT(PauseMenuScript)
@@ -18,4 +18,4 @@ class PauseMenuScript : public platform::Component {
   void Next_Scene();
 };
 
-}  // namespace core
+}  // namespace demo

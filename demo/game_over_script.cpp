@@ -1,9 +1,9 @@
 // GameOverScript: the result screen of the ad demonstration.
-#include "core/game_over_script.h"
+#include "demo/game_over_script.h"
 
-#include "core/demo_ads.h"
+#include "demo/demo_ads.h"
 
-namespace core {
+namespace demo {
 
 namespace {
 constexpr auto kCaller = "GameOverScript";
@@ -30,4 +30,4 @@ AMB_REGISTER_COMPONENT(GameOverScript) {
   b.op("GO_RestartPlay", &GameOverScript::GO_RestartPlay);
 }
 
-}  // namespace core
+}  // namespace demo
