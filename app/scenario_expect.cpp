@@ -24,6 +24,7 @@ const ExpectTable& expectations_table() {
     add_record_expectations(t);
     add_object_expectations(t);
     add_render_expectations(t);
+    add_banner_expectations(t);
     return t;
   }();
   return table;
