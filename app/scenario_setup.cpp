@@ -87,7 +87,8 @@ namespace {
 // entry is neither "fail" nor a well-formed ad whose files exist.
 std::string resolve_native(json& native, const std::filesystem::path& dir) {
   if (native.is_string() && native == "fail") return {};
-  if (!native.is_object()) return " is \"fail\" or {\"headline\", \"call_to_action\", \"rating\", \"store\", \"icon\", \"images\"}";
+  if (!native.is_object())
+    return " is \"fail\" or {\"headline\", \"call_to_action\", \"rating\", \"store\", \"icon\", \"images\"}";
   auto file = [&dir](json& path, const std::string& where) -> std::string {
     if (!path.is_string() || path.get<std::string>().empty()) return where + " is a file path";
     const std::filesystem::path full = dir / path.get<std::string>();

@@ -48,7 +48,9 @@ class NetworkANativeAd : public platform::Component, public platform::NativeAdLi
   /// How many of `star_count` stars a rating lights (0 for a rating not above 0, or not a number).
   static int lit_stars(double rating, int star_count);
 
-  void on_native_ad_loaded(std::shared_ptr<platform::NativeAd> ad) override { HandleUnifiedNativeAdLoaded(std::move(ad)); }
+  void on_native_ad_loaded(std::shared_ptr<platform::NativeAd> ad) override {
+    HandleUnifiedNativeAdLoaded(std::move(ad));
+  }
   void on_native_ad_failed(std::string_view message) override { HandleNativeAdFailedToLoad(message); }
 };
 
