@@ -293,18 +293,18 @@ void SimAds::deliver_natives(long frame) {
   for (std::size_t i = 0; i < natives_due_.size(); ++i) {
     const NativeLoad load = natives_due_[i];
     if (!load.loader) continue;
-    const SimNativeAd& spec = settings(load.loader->code()).native;
-    if (!spec.fill) {
-      load.listener->on_native_ad_failed(spec.error);
+    const SimNativeAd& wanted = settings(load.loader->code()).native;
+    if (!wanted.fill) {
+      load.listener->on_native_ad_failed(wanted.error);
       continue;
     }
     auto ad = std::make_shared<platform::NativeAd>();
-    ad->headline = spec.headline;
-    ad->call_to_action = spec.call_to_action;
-    ad->store = spec.store;
-    ad->star_rating = spec.rating;
-    ad->icon = spec.icon;
-    ad->images = spec.images;
+    ad->headline = wanted.headline;
+    ad->call_to_action = wanted.call_to_action;
+    ad->store = wanted.store;
+    ad->star_rating = wanted.rating;
+    ad->icon = wanted.icon;
+    ad->images = wanted.images;
     load.listener->on_native_ad_loaded(std::move(ad));
   }
   natives_due_.clear();
