@@ -45,6 +45,7 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
   device_.set_internet(config_.internet);
   device_.seed(config_.seed);
   device_.set_screen(config_.screen_width, config_.screen_height);
+  if (!config_.product_name.empty()) device_.set_identity(device_.application_id(), config_.product_name);
   previous_device_ = platform::set_device(&device_);
   if (cannot_save) tell_cannot_save();
 

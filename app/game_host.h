@@ -35,6 +35,7 @@ struct HostConfig {
   int screen_width = 1280;
   int screen_height = 720;
   std::string clock;                               // the device's local date-time with offset; empty: the real one
+  std::string product_name;                        // the app's name on the device; empty: the game's own
   nlohmann::json ads = nlohmann::json::object();   // simulated ad networks' readiness
   nlohmann::json remote = nlohmann::json::object();  // remote-settings values laid over the data folder's file
   bool desktop_notifications = false;              // show reminders that fall due on the desktop (never in tests)

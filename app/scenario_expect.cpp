@@ -26,6 +26,7 @@ const ExpectTable& expectations_table() {
     add_render_expectations(t);
     add_settings_expectations(t);
     add_engagement_expectations(t);
+    add_banner_expectations(t);
     return t;
   }();
   return table;

@@ -96,6 +96,7 @@ void add_world_steps(StepTable& t);            // scenario_steps_world.cpp: pres
 void add_render_expectations(ExpectTable& t);  // scenario_expect_render.cpp: line, material, global_texture, gui
 void add_gui_steps(StepTable& t);              // scenario_step_gui.cpp: gui
 void add_app_steps(StepTable& t);              // scenario_steps_app.cpp: app (background and back)
+void add_banner_expectations(ExpectTable& t);  // scenario_expect_banner.cpp: banner, native ads, device name
 
 template <class Fn>
 Fn KindTable<Fn>::find(const nlohmann::json& object, std::string& kind, std::string& why) const {

@@ -1,5 +1,6 @@
 // The scenario's state of the world: store keys, device, ad networks, remote settings and loopback routes.
 #include <cstdint>
+#include <filesystem>
 #include <utility>
 
 #include "app/scenario_runner.h"
@@ -66,6 +67,11 @@ bool ScenarioRunner::apply_device(const json& device) {
       host_config_.screen_height = value[1].get<int>();
       if (host_) host_->device().set_screen(host_config_.screen_width, host_config_.screen_height);
       push_render_device();
+    } else if (key == "product_name") {
+      if (!value.is_string() || value.get<std::string>().empty())
+        return fail_step("device.product_name is the app's name as the player sees it, a non-empty string");
+      host_config_.product_name = value.get<std::string>();
+      if (host_) host_->device().set_identity(host_->device().application_id(), host_config_.product_name);
     } else {
       bool handled = false;
       const std::string why = apply_render_device(key, value, handled);
@@ -75,6 +81,42 @@ bool ScenarioRunner::apply_device(const json& device) {
   }
   return true;
 }
+
+namespace {
+
+// A native ad's icon and image paths, made absolute from the scenario's folder; an error text when the
+// entry is neither "fail" nor a well-formed ad whose files exist.
+std::string resolve_native(json& native, const std::filesystem::path& dir) {
+  if (native.is_string() && native == "fail") return {};
+  if (!native.is_object())
+    return " is \"fail\" or {\"headline\", \"call_to_action\", \"rating\", \"store\", \"icon\", \"images\"}";
+  auto file = [&dir](json& path, const std::string& where) -> std::string {
+    if (!path.is_string() || path.get<std::string>().empty()) return where + " is a file path";
+    const std::filesystem::path full = dir / path.get<std::string>();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(full, ec)) return where + ": no file " + full.string();
+    path = full.string();
+    return {};
+  };
+  for (auto& [key, value] : native.items()) {
+    if (key == "headline" || key == "call_to_action" || key == "store") {
+      if (!value.is_string()) return "." + key + " is a string";
+    } else if (key == "rating") {
+      if (!value.is_number()) return ".rating is a number";
+    } else if (key == "icon") {
+      if (std::string why = file(value, ".icon"); !why.empty()) return why;
+    } else if (key == "images") {
+      if (!value.is_array()) return ".images is a list of file paths";
+      for (json& image : value)
+        if (std::string why = file(image, ".images[]"); !why.empty()) return why;
+    } else {
+      return ": unknown key " + key;
+    }
+  }
+  return {};
+}
+
+}  // namespace
 
 bool ScenarioRunner::apply_ads(const json& ads) {
   if (!ads.is_object()) return fail_step("\"ads\" must be an object of networks");
@@ -89,7 +131,15 @@ bool ScenarioRunner::apply_ads(const json& ads) {
         return fail_step("ads." + network + ".rewarded is \"complete\", \"skip\", \"fail\" or \"none\"");
       if (key == "duration_s" && !(value.is_number() && value.get<double>() >= 0 && value.get<double>() < 3600))
         return fail_step("ads." + network + ".duration_s is a number of seconds from 0 to 3600");
-      if (key != "interstitial" && key != "rewarded" && key != "duration_s")
+      if (key == "banner" && !value.is_boolean()) return fail_step("ads." + network + ".banner is a boolean");
+      if (key == "native") {
+        if (network != "NetworkA") return fail_step("ads." + network + ".native: only NetworkA has native ads");
+        json native = value;
+        if (std::string why = resolve_native(native, script_dir_); !why.empty()) return fail_step("ads.NetworkA.native" + why);
+        ads_config_[network][key] = std::move(native);
+        continue;
+      }
+      if (key != "interstitial" && key != "rewarded" && key != "duration_s" && key != "banner")
         return fail_step("unknown key ads." + network + "." + key);
       ads_config_[network][key] = value;
     }

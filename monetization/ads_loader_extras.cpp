@@ -1,4 +1,4 @@
-// The hub's banner and analytics operations.
+// The hub's analytics operations.
 #include "core/settings_keys.h"
 #include "monetization/ads_loader.h"
 #include "monetization/network_a.h"
@@ -8,48 +8,6 @@
 #include "platform/remote_settings.h"
 
 namespace monetization {
-
-bool AdsLoader::banner_allowed() const {
-  return on_phone() && platform::RemoteSettings::get_int("AdsAmount", 0) != 0 && NetworkA::instance;
-}
-
-void AdsLoader::show_banner(int position) {
-  if (!banner_allowed()) return;
-  switch (position) {
-    case 0: NetworkA::instance->ShowBanner_Top(); break;
-    case 1: NetworkA::instance->ShowBanner_Bottom(); break;
-    case 2: NetworkA::instance->ShowBanner_TopLeft(); break;
-    case 3: NetworkA::instance->ShowBanner_TopRight(); break;
-    case 4: NetworkA::instance->ShowBanner_BottomLeft(); break;
-    case 5: NetworkA::instance->ShowBanner_BottomRight(); break;
-    default: NetworkA::instance->ShowBanner_Center(); break;
-  }
-}
-
-void AdsLoader::ShowBanner_Top() { show_banner(0); }
-void AdsLoader::ShowBanner_Bottom() { show_banner(1); }
-void AdsLoader::ShowBanner_TopLeft() { show_banner(2); }
-void AdsLoader::ShowBanner_TopRight() { show_banner(3); }
-void AdsLoader::ShowBanner_BottomLeft() { show_banner(4); }
-void AdsLoader::ShowBanner_BottomRight() { show_banner(5); }
-void AdsLoader::ShowBanner_Center() { show_banner(6); }
-
-void AdsLoader::HideBanner() {
-  if (banner_allowed()) NetworkA::instance->HideBanner();
-}
-
-void AdsLoader::DestroyBanners() {
-  if (NetworkA::instance) NetworkA::instance->DestroyBanner();
-}
-
-void AdsLoader::ShowNetworkBBannerAd() {
-  if (!on_phone()) return;
-  if (!NetworkB::instance) {
-    Log("NetworkB banner: no NetworkB adapter");
-    return;
-  }
-  NetworkB::instance->ShowBanner();
-}
 
 std::string AdsLoader::ConvertToTime(float Seconds) {
   const int h = static_cast<int>(Seconds / 3600.0f);

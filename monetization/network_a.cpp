@@ -1,4 +1,4 @@
-// Network A: shows with preloading, the reward event, and the banner's position and visibility.
+// Network A: shows with preloading, the reward event, and the one banner view.
 #include "monetization/network_a.h"
 
 #include "monetization/ad_ids.h"
@@ -17,10 +17,7 @@ void NetworkA::start() {
   network->initialize(AdIds::_instance ? AdIds::_instance->NetworkAAppId : std::string());
   network->load_interstitial();
   network->load_rewarded();
-  // The banner is made once, hidden, at the bottom; banners are not drawn in this build yet.
-  banner_exists_ = true;
-  banner_position_ = 1;
-  banner_shown_ = false;
+  create_banner();
   log("NetworkA: initialised");
 }
 
@@ -64,26 +61,48 @@ void NetworkA::on_ad_result(platform::AdKind kind, platform::AdOutcome outcome) 
   }
 }
 
+void NetworkA::create_banner() {
+  platform::AdNetwork* network = sdk();
+  if (!network) return;
+  // The SDK's standard size, at the bottom, loaded at once and kept hidden until a show.
+  network->create_banner(AdIds::_instance ? AdIds::_instance->NetworkABannerId : std::string(),
+                         platform::kBannerBottom);
+}
+
+platform::BannerState NetworkA::banner() const {
+  platform::AdNetwork* network = sdk();
+  return network ? network->banner() : platform::BannerState{};
+}
+
 void NetworkA::show_banner(int position) {
-  if (!banner_exists_) {
-    log("NetworkA: no banner to show (destroyed)");
-    return;
+  platform::AdNetwork* network = sdk();
+  if (!network) return;
+  if (!network->banner().exists) {
+    // Destroyed after the last result screen: without a new view no mission would show a banner again.
+    create_banner();
+    log("NetworkA: banner view made again");
   }
-  banner_position_ = position;
-  banner_shown_ = true;
+  network->set_banner_position(position);
+  network->show_banner();
   log("NetworkA: banner shown at position " + std::to_string(position));
 }
 
 void NetworkA::HideBanner() {
-  if (!banner_exists_) return;
-  banner_shown_ = false;
+  platform::AdNetwork* network = sdk();
+  if (!network || !network->banner().exists) return;
+  network->hide_banner();
   log("NetworkA: banner hidden");
 }
 
 void NetworkA::DestroyBanner() {
-  banner_exists_ = false;
-  banner_shown_ = false;
+  platform::AdNetwork* network = sdk();
+  if (!network) return;
+  network->destroy_banner();
   log("NetworkA: banner destroyed");
+}
+
+void NetworkA::on_banner_failed(std::string_view message) {
+  log("NetworkA: banner failed to load: " + std::string(message));
 }
 
 AMB_REGISTER_COMPONENT(NetworkA) {

@@ -1,6 +1,8 @@
 // Adapter of ad network A: interstitials, rewarded videos and the one banner.
 #pragma once
 
+#include <string_view>
+
 #include "monetization/network_adapter.h"
 #include "platform/reflect.h"
 
@@ -21,28 +23,27 @@ class NetworkA : public NetworkAdapter {
   /// Shows the loaded rewarded video and loads the next; false (after asking for one) when none is ready.
   bool _ShowRewardBasedVideo();
 
-  // The banner: created hidden at the bottom when the adapter starts, then moved, shown and hidden.
-  void ShowBanner_Top() { show_banner(0); }
-  void ShowBanner_Bottom() { show_banner(1); }
-  void ShowBanner_TopLeft() { show_banner(2); }
-  void ShowBanner_TopRight() { show_banner(3); }
-  void ShowBanner_BottomLeft() { show_banner(4); }
-  void ShowBanner_BottomRight() { show_banner(5); }
-  void ShowBanner_Center() { show_banner(6); }
+  // The banner: one view, made hidden at the bottom when the adapter starts, then moved, shown and hidden.
+  // Destroying it ends that view; the next show makes a fresh one, so the next mission has a banner again.
+  void ShowBanner_Top() { show_banner(platform::kBannerTop); }
+  void ShowBanner_Bottom() { show_banner(platform::kBannerBottom); }
+  void ShowBanner_TopLeft() { show_banner(platform::kBannerTopLeft); }
+  void ShowBanner_TopRight() { show_banner(platform::kBannerTopRight); }
+  void ShowBanner_BottomLeft() { show_banner(platform::kBannerBottomLeft); }
+  void ShowBanner_BottomRight() { show_banner(platform::kBannerBottomRight); }
+  void ShowBanner_Center() { show_banner(platform::kBannerCenter); }
   void HideBanner();
   void DestroyBanner();
 
   void on_ad_result(platform::AdKind kind, platform::AdOutcome outcome) override;
+  void on_banner_failed(std::string_view message) override;
 
-  /// The banner's SDK position (0 top … 6 centre), whether it shows, whether it still exists.
-  int banner_position() const { return banner_position_; }
-  bool banner_shown() const { return banner_shown_; }
+  /// The banner view as the SDK reports it (no view without an SDK).
+  platform::BannerState banner() const;
 
  private:
+  void create_banner();
   void show_banner(int position);
-  int banner_position_ = 1;
-  bool banner_shown_ = false;
-  bool banner_exists_ = false;
 };
 
 }  // namespace monetization

@@ -52,7 +52,18 @@ bool NetworkB::_ShowRewardedInterstitial() {
   return false;
 }
 
-void NetworkB::ShowBanner() { log("NetworkB: banner at (-10000, -50000); banners are not drawn in this build"); }
+void NetworkB::ShowBanner() {
+  // The SDK's own coordinates: -10000 centres horizontally, -50000 sits at the bottom.
+  constexpr int kCentre = -10000;
+  constexpr int kBottom = -50000;
+  platform::AdNetwork* network = sdk();
+  if (!network) {
+    log("NetworkB: banner failed: no SDK in this build");
+    return;
+  }
+  if (std::string error = network->show_banner_at(kCentre, kBottom); !error.empty())
+    log("NetworkB: banner failed: " + error);
+}
 
 bool NetworkB::is_reward_approval(std::string_view message) {
   if (message.find("REWARDAPPROVEDINFO") == std::string_view::npos) return false;
