@@ -52,6 +52,16 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
 
 GameHost::~GameHost() { stop(); }
 
+HostHooks& host_hooks() {
+  static HostHooks hooks;
+  return hooks;
+}
+
+void GameHost::frame(float real_dt) {
+  engine_->run_frame(real_dt);
+  if (host_hooks().after_frame) host_hooks().after_frame(*this);
+}
+
 platform::KeyValueStore& GameHost::store() {
   return store_ ? static_cast<platform::KeyValueStore&>(*store_) : *memory_store_;
 }
@@ -60,6 +70,7 @@ bool GameHost::start(const std::string& scene) { return engine_->scenes().load_n
 
 void GameHost::stop() {
   if (stopped_) return;
+  if (host_hooks().before_stop) host_hooks().before_stop(*this);
   stopped_ = true;
   engine_->shutdown();
   engine_.reset();

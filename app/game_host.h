@@ -40,7 +40,7 @@ class GameHost {
 
   /// Loads the first scene; false when it could not be loaded.
   bool start(const std::string& scene);
-  void frame(float real_dt) { engine_->run_frame(real_dt); }
+  void frame(float real_dt);
   /// Sends the quit event and tears the scenes down; statics are reset for a next start.
   void stop();
 
@@ -65,6 +65,14 @@ class GameHost {
   platform::Device* previous_device_ = nullptr;
   bool stopped_ = false;
 };
+
+/// Told of the frames of whichever host runs (a scripted run makes a new host at each restart), so
+/// a window can draw them; set by main before any host starts.
+struct HostHooks {
+  std::function<void(GameHost&)> after_frame;
+  std::function<void(GameHost&)> before_stop;  // the last frame is still there to look at
+};
+HostHooks& host_hooks();
 
 /// The first scene of the app: the splash.
 inline constexpr const char* kFirstScene = "Splash";

@@ -8,6 +8,7 @@
 #include "app/scenario_refs.h"
 #include "app/scenario_values.h"
 #include "engine/testing/loopback_server.h"
+#include "engine/ui/press.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -120,31 +121,18 @@ bool ScenarioRunner::run_step_unchecked(const json& step) {
     const std::string kind = step.contains("press") ? "press" : step.contains("pointer_down") ? "pointer_down" : "pointer_up";
     const std::string ref = step[kind].get<std::string>();
     GameObject* o = refs.object(ref, error);
-    auto* button = o ? o->get_component<platform::Button>() : nullptr;
-    if (!o || !button) {
-      trace("press", {{"ref", ref}, {"result", "nothing"}, {"why", o ? "no button" : error}});
+    if (!o) {
+      trace("press", {{"ref", ref}, {"result", "nothing"}, {"why", error}});
       return true;
     }
-    // A finger that comes up is always reported to the button it went down on, usable or not by then.
-    if (kind != "pointer_up" && (!o->active_in_hierarchy() || !button->enabled() || !button->is_interactable())) {
-      trace("press", {{"ref", ref}, {"result", "nothing"},
-                      {"why", !o->active_in_hierarchy() ? "inactive" : !button->enabled() ? "disabled" : "not interactable"}});
-      return true;
-    }
-    if (kind == "press") {
-      trace("press", {{"ref", ref}, {"result", "pressed"}});
-      platform::set_selected_object(o);
-      button->invoke_pointer_down();
-      button->invoke_pointer_up();
-      button->invoke_press();
-    } else if (kind == "pointer_down") {
-      trace("press", {{"ref", ref}, {"result", "down"}});
-      platform::set_selected_object(o);
-      button->invoke_pointer_down();
-    } else {
-      trace("press", {{"ref", ref}, {"result", "up"}});
-      button->invoke_pointer_up();
-    }
+    // The same path a click or a touch in the window takes.
+    const engine::PressKind how = kind == "press"          ? engine::PressKind::Press
+                                  : kind == "pointer_down" ? engine::PressKind::PointerDown
+                                                           : engine::PressKind::PointerUp;
+    const engine::PressOutcome outcome = engine::press_button(*o, how);
+    json line = {{"ref", ref}, {"result", std::string(outcome.result)}};
+    if (!outcome.why.empty()) line["why"] = std::string(outcome.why);
+    trace("press", line);
   } else if (step.contains("call")) {
     const std::string what = step["call"].get<std::string>();
     auto dot = what.find('.');
