@@ -75,7 +75,6 @@ void DrawListBuilder::build(const World& world, const Clock& clock, int width, i
   out.ui_scale = std::min(static_cast<float>(width) / kReferenceWidth, static_cast<float>(height) / kReferenceHeight);
   physics_steps_ = clock.physics_steps;
   alpha_ = std::clamp(alpha, 0.0f, 1.0f);
-  has_textureless_raw_image_ = false;
   for (BodyPose& b : bodies_) b.seen = false;
 
   for (const auto& scene : world.scenes()) {
@@ -95,7 +94,7 @@ void DrawListBuilder::build(const World& world, const Clock& clock, int width, i
   const Rect canvas{0, 0, width / out.ui_scale, height / out.ui_scale};
   for (const auto& scene : world.scenes()) {
     for (GameObject* root : scene->roots) {
-      if (root->active_in_hierarchy() && !root->destroyed()) visit_ui(*root, canvas, 1.0f, out);
+      if (root->active_in_hierarchy() && !root->destroyed()) visit_ui(*root, canvas, 1.0f, false, out);
     }
   }
   resolve_targets(out);
@@ -173,9 +172,14 @@ void DrawListBuilder::visit_3d(const GameObject& o, const Mat4& parent, bool par
   }
 }
 
-void DrawListBuilder::visit_ui(const GameObject& o, Rect parent, float alpha, DrawList& out) {
+// Widgets are placed by a rectangle of their own or fill their parent's; a widget with no
+// rectangle anywhere above it has no place on the screen and is not drawn (nor pressed).
+void DrawListBuilder::visit_ui(const GameObject& o, Rect parent, float alpha, bool laid_out, DrawList& out) {
   Rect r = parent;
-  if (const auto* rt = o.get_component<platform::RectTransform>()) r = layout(*rt, parent);
+  if (const auto* rt = o.get_component<platform::RectTransform>()) {
+    r = layout(*rt, parent);
+    laid_out = true;
+  }
   if (const auto* group = o.get_component<platform::CanvasGroup>(); group && group->enabled()) alpha *= group->alpha;
 
   const float s = out.ui_scale;
@@ -186,7 +190,7 @@ void DrawListBuilder::visit_ui(const GameObject& o, Rect parent, float alpha, Dr
     out.ui.push_back(item);
   };
 
-  if (alpha > 0) {
+  if (alpha > 0 && laid_out) {
     if (const auto* image = o.get_component<platform::Image>(); image && image->is_active_and_enabled()) {
       UiItem item{UiItem::Kind::Quad, px, faded(image->color, alpha)};
       const platform::Sprite* sprite = image->sprite.get();
@@ -209,7 +213,6 @@ void DrawListBuilder::visit_ui(const GameObject& o, Rect parent, float alpha, Dr
         push({UiItem::Kind::Texture, px, faded(raw->color, alpha), raw->texture.get()});
       } else {
         // Shows a camera's picture when one is meant for it (see resolve_targets), else its colour.
-        has_textureless_raw_image_ = true;
         push({UiItem::Kind::Offscreen, px, faded(raw->color, alpha)});
       }
     }
@@ -249,29 +252,31 @@ void DrawListBuilder::visit_ui(const GameObject& o, Rect parent, float alpha, Dr
   const platform::Transform& t = o.transform();
   for (std::size_t i = 0; i < t.child_count(); ++i) {
     const GameObject& child = t.child(i)->game_object();
-    if (child.active_in_hierarchy() && !child.destroyed()) visit_ui(child, r, alpha, out);
+    if (child.active_in_hierarchy() && !child.destroyed()) visit_ui(child, r, alpha, laid_out, out);
   }
 }
 
-// Until cameras name their target texture, a camera drawn after the main one with an orthographic
-// lens (the minimap's) draws into offscreen target 0, which widgets without a texture of their own
-// show; every other camera draws to the window.
+// Until cameras name their target texture, a camera drawn after a perspective one with an
+// orthographic lens (the minimap's) draws into offscreen target 0, which the topmost widget
+// without a texture of its own shows; every other camera draws to the window.
 void DrawListBuilder::resolve_targets(DrawList& out) {
   bool perspective_before = false, map_taken = false;
   for (CameraItem& cam : out.cameras) {
-    if (cam.orthographic && perspective_before && has_textureless_raw_image_ && !map_taken) {
+    if (cam.orthographic && perspective_before && !map_taken) {
       cam.target = 0;
       map_taken = true;
     }
     if (!cam.orthographic) perspective_before = true;
   }
+  // The picture goes to the topmost such widget; the others have nothing to show yet (a video
+  // frame still to come).
+  UiItem* shows_map = nullptr;
+  for (UiItem& item : out.ui)
+    if (item.kind == UiItem::Kind::Offscreen) shows_map = &item;
   for (UiItem& item : out.ui) {
     if (item.kind != UiItem::Kind::Offscreen) continue;
-    if (map_taken) {
-      item.color = {1, 1, 1, item.color.a};
-    } else {
-      item.kind = UiItem::Kind::Quad;
-    }
+    if (map_taken && &item == shows_map) item.color = {1, 1, 1, item.color.a};
+    else item.color.a = 0;
   }
   const QualityLevel& q = quality_level(out.quality);
   for (CameraItem& cam : out.cameras) {

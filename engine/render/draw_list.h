@@ -92,14 +92,13 @@ class DrawListBuilder {
     bool seen = false;
   };
   void visit_3d(const platform::GameObject& o, const Mat4& parent, bool parent_moved, DrawList& out);
-  void visit_ui(const platform::GameObject& o, platform::Rect parent, float alpha, DrawList& out);
+  void visit_ui(const platform::GameObject& o, platform::Rect parent, float alpha, bool laid_out, DrawList& out);
   Mat4 body_matrix(const platform::GameObject& o);
   void resolve_targets(DrawList& out);
 
   std::vector<BodyPose> bodies_;
   long physics_steps_ = 0;
   float alpha_ = 1;
-  bool has_textureless_raw_image_ = false;
 };
 
 }  // namespace engine

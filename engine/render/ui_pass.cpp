@@ -168,7 +168,7 @@ void Renderer::draw_ui(const DrawList& list) {
         ui_quad(item.rect, item.uv, item.color);
         break;
       case UiItem::Kind::Offscreen:
-        if (item.target >= 0 && item.target < static_cast<int>(targets_.size()) && targets_[item.target].color) {
+        if (item.color.a > 0 && item.target >= 0 && item.target < static_cast<int>(targets_.size()) && targets_[item.target].color) {
           ui_use(targets_[static_cast<std::size_t>(item.target)].color, 0);
           ui_quad(item.rect, {0, 1, 1, -1}, item.color);  // an offscreen picture's rows run bottom to top
         }
