@@ -76,6 +76,10 @@ void GameWindow::render(Engine& engine, float alpha) {
   renderer_->render(list_);
 }
 
+bool GameWindow::read_frame(platform::Texture& out) const {
+  return renderer_->read_pixels(list_.width, list_.height, out);
+}
+
 bool GameWindow::save_screenshot(const std::filesystem::path& file, std::string& error) {
   platform::Texture image;
   if (!renderer_->read_pixels(list_.width, list_.height, image)) {

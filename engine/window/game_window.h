@@ -9,6 +9,10 @@
 #include "engine/window/input_arbiter.h"
 #include "engine/window/window.h"
 
+namespace platform {
+class Texture;
+}
+
 namespace engine {
 
 class Engine;
@@ -34,6 +38,8 @@ class GameWindow {
   void present() { window_.swap(); }
   /// Saves the frame render drew last as a PNG; false with a reason.
   bool save_screenshot(const std::filesystem::path& file, std::string& error);
+  /// The frame render drew last, as an image (rows top to bottom); false before any.
+  bool read_frame(platform::Texture& out) const;
 
   const DrawList& draw_list() const { return list_; }
   InputArbiter& input() { return input_; }
