@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <GL/gl.h>
+#include <stdlib.h>
 
 #include "app/autoplay.h"
 #include "app/command_line.h"
@@ -19,8 +20,21 @@
 #include "engine/window/game_window.h"
 #include "engine/window/key_bindings.h"
 #include "platform/log.h"
+#include "platform/settings_store.h"
 
 namespace {
+
+struct TempDataFolder {
+  std::filesystem::path path;
+  TempDataFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ambulance-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~TempDataFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
 
 void usage(std::FILE* out) {
   auto dir = engine::resolve_data_dir(std::nullopt);
@@ -114,6 +128,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto dir = engine::resolve_data_dir(data_dir ? std::optional<std::filesystem::path>(*data_dir) : std::nullopt);
+  std::optional<TempDataFolder> bench_folder;
+  if (line->bench_frames > 0 && !data_dir) {
+    // A measured run plays the first level on a data folder of its own, never the player's.
+    bench_folder.emplace();
+    dir = bench_folder->path;
+  }
 
   // The window, unless headless. A scripted, watched or measured run does not wait for vsync
   // where it need not, and ignores the player's input so that it ends as it does headless.
@@ -175,6 +195,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   app::GameHost host(config);
+  if (line->bench_frames > 0) {
+    platform::SettingsStore::set_int("LevelNo", 0);
+    platform::SettingsStore::set_int("WeaponNo", 0);
+  }
   const std::string first = scene.value_or(line->bench_frames > 0 ? "GamePlay" : app::kFirstScene);
   if (!host.start(first)) return 2;
   if (line->quality) host.device().set_quality_level(*line->quality);

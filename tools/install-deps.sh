@@ -7,6 +7,8 @@ packages=(
   libbullet-dev libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libstb-dev
   libavformat-dev libavcodec-dev libavutil-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libgl-dev libfreetype-dev fonts-dejavu-core
+  xvfb xauth libgl1-mesa-dri
   curl
 )
 

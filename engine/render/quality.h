@@ -7,7 +7,7 @@ namespace engine {
 
 struct QualityLevel {
   int shadow_map_size;    // texels per side
-  int shadow_filter_taps;  // 1: hard edges; 4 or 9: percentage-closer filtering
+  int shadow_filter_taps;  // 1: hard edges; 4: one filtered lookup (2x2 texels); 16: four of them
   float draw_distance;    // metres; beyond it nothing is drawn
   float fog_start;        // metres; fog thickens from here to the draw distance
 };
@@ -15,7 +15,7 @@ struct QualityLevel {
 inline constexpr QualityLevel kQualityLevels[3] = {
     {512, 1, 150.0f, 90.0f},
     {1024, 4, 250.0f, 150.0f},
-    {2048, 9, 400.0f, 250.0f},
+    {1536, 16, 400.0f, 250.0f},
 };
 
 /// Quality used when no device says otherwise.

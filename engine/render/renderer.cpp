@@ -48,12 +48,11 @@ float sunlight() {
   vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
   p.z -= 0.0015;
-  if (u_taps == 1) return texture(u_shadow, p);
-  float sum = 0.0;
-  int r = u_taps == 4 ? 0 : 1;
-  for (int x = -r; x <= r; ++x)
-    for (int y = -r; y <= r; ++y) sum += texture(u_shadow, p + vec3(float(x), float(y), 0.0) * u_texel);
-  return sum / float((2 * r + 1) * (2 * r + 1));
+  if (u_taps <= 4) return texture(u_shadow, p);
+  // Four filtered lookups half a texel apart: a 4x4 texel footprint.
+  float h = 0.5 * u_texel;
+  return 0.25 * (texture(u_shadow, p + vec3(-h, -h, 0.0)) + texture(u_shadow, p + vec3(h, -h, 0.0)) +
+                 texture(u_shadow, p + vec3(-h, h, 0.0)) + texture(u_shadow, p + vec3(h, h, 0.0)));
 }
 void main() {
   vec3 c = u_color.rgb;
