@@ -5,7 +5,7 @@ BUILD_RELEASE = build/release
 # Ninja starts a target's compiles as soon as its sources can be built, not when every library it links is done.
 GENERATOR = -G Ninja
 
-.PHONY: deps play test bench clean
+.PHONY: deps play test bench screenshots clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -23,6 +23,11 @@ play: deps $(BUILD_RELEASE)/CMakeCache.txt
 test: deps $(BUILD_TEST)/CMakeCache.txt
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS)
+
+# One picture of each screen into docs/screenshots/ (Xvfb and Mesa's software GL; no display needed).
+screenshots: deps $(BUILD_RELEASE)/CMakeCache.txt
+	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target ambulance
+	tools/screenshots.sh $(BUILD_RELEASE)/ambulance docs/screenshots
 
 bench: deps $(BUILD_RELEASE)/CMakeCache.txt
 	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target benchmarks

@@ -121,6 +121,11 @@ std::string GameHost::device_clock_now() const {
   return platform::format_round_trip(device_clock_->now(engine_->clock().unscaled_time));
 }
 
+HostHooks& host_hooks() {
+  static HostHooks hooks;
+  return hooks;
+}
+
 platform::KeyValueStore& GameHost::store() {
   return store_ ? static_cast<platform::KeyValueStore&>(*store_) : *memory_store_;
 }
@@ -128,12 +133,14 @@ platform::KeyValueStore& GameHost::store() {
 void GameHost::frame(float real_dt) {
   engine_->run_frame(real_dt);
   localization_->refresh_changed();
+  if (host_hooks().after_frame) host_hooks().after_frame(*this);
 }
 
 bool GameHost::start(const std::string& scene) { return engine_->scenes().load_now(scene); }
 
 void GameHost::stop() {
   if (stopped_) return;
+  if (host_hooks().before_stop) host_hooks().before_stop(*this);
   stopped_ = true;
   web_->set_clock(nullptr);
   engine_->shutdown();  // the quit events may still send analytics

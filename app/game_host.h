@@ -96,6 +96,13 @@ class GameHost {
 
 /// Shown once a run when the store cannot keep progress (a read-only folder, a full disk).
 inline constexpr const char* kCannotSaveToast = "Progress cannot be saved: the storage is full or read-only";
+/// Told of the frames of whichever host runs (a scripted run makes a new host at each restart), so
+/// a window can draw them; set by main before any host starts.
+struct HostHooks {
+  std::function<void(GameHost&)> after_frame;
+  std::function<void(GameHost&)> before_stop;  // the last frame is still there to look at
+};
+HostHooks& host_hooks();
 
 /// The first scene of the app: the splash.
 inline constexpr const char* kFirstScene = "Splash";

@@ -11,6 +11,7 @@
 #include "app/scenario_kinds.h"
 #include "app/scenario_values.h"
 #include "engine/testing/loopback_server.h"
+#include "engine/ui/press.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -51,37 +52,23 @@ namespace {
 
 // ---- Controls ----
 
-// press, pointer_down and pointer_up: a finger on a button.
+// press, pointer_down and pointer_up: a finger on a button, by the same path a click or a touch in
+// the window takes.
 bool step_press(Step& s) {
   const std::string kind = s.step.contains("press") ? "press" : s.step.contains("pointer_down") ? "pointer_down" : "pointer_up";
   const std::string ref = s.ref(kind.c_str());
   GameObject* o = s.refs.object(ref, s.error);
-  auto* button = o ? o->get_component<platform::Button>() : nullptr;
-  if (!o || !button) {
-    s.runner.trace("press", {{"ref", ref}, {"result", "nothing"}, {"why", o ? "no button" : s.error}});
+  if (!o) {
+    s.runner.trace("press", {{"ref", ref}, {"result", "nothing"}, {"why", s.error}});
     return true;
   }
-  // A finger that comes up is always reported to the button it went down on, usable or not by then.
-  if (kind != "pointer_up" && (!o->active_in_hierarchy() || !button->enabled() || !button->is_interactable())) {
-    s.runner.trace("press", {{"ref", ref}, {"result", "nothing"},
-                             {"why", !o->active_in_hierarchy() ? "inactive" : !button->enabled() ? "disabled"
-                                                                                                  : "not interactable"}});
-    return true;
-  }
-  if (kind == "press") {
-    s.runner.trace("press", {{"ref", ref}, {"result", "pressed"}});
-    platform::set_selected_object(o);
-    button->invoke_pointer_down();
-    button->invoke_pointer_up();
-    button->invoke_press();
-  } else if (kind == "pointer_down") {
-    s.runner.trace("press", {{"ref", ref}, {"result", "down"}});
-    platform::set_selected_object(o);
-    button->invoke_pointer_down();
-  } else {
-    s.runner.trace("press", {{"ref", ref}, {"result", "up"}});
-    button->invoke_pointer_up();
-  }
+  const engine::PressKind how = kind == "press"          ? engine::PressKind::Press
+                                : kind == "pointer_down" ? engine::PressKind::PointerDown
+                                                         : engine::PressKind::PointerUp;
+  const engine::PressOutcome outcome = engine::press_button(*o, how);
+  json line = {{"ref", ref}, {"result", std::string(outcome.result)}};
+  if (!outcome.why.empty()) line["why"] = std::string(outcome.why);
+  s.runner.trace("press", line);
   return true;
 }
 

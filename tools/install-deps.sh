@@ -11,6 +11,8 @@ packages=(
   libsdl2-mixer-dev
   sox espeak-ng  # tools/make_clips.py
   libnotify-dev
+  libsdl2-dev libgl-dev libfreetype-dev fonts-dejavu-core
+  xvfb xauth libgl1-mesa-dri
   curl python3
 )
 

@@ -73,6 +73,47 @@ TEST(CommandLine, bad_arguments_are_refused_with_what_is_wrong) {
   }
 }
 
+TEST(CommandLine, window_options_take_sizes_qualities_and_frame_counts) {
+  struct Case {
+    Args args;
+    int width, height, quality;  // quality -1: not given
+    long bench;
+    const char* error;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {{}, 1280, 720, -1, 0, nullptr},
+      {{"--size", "800x600", "--quality", "0", "--bench-frames", "300"}, 800, 600, 0, 300, nullptr},
+      {{"--size", "64x16384", "--quality", "2"}, 64, 16384, 2, 0, nullptr},
+      {{"--size", "800"}, 0, 0, 0, 0, "--size takes WIDTHxHEIGHT, each from 64 to 16384, got \"800\""},
+      {{"--size", "800x"}, 0, 0, 0, 0, "--size takes WIDTHxHEIGHT, each from 64 to 16384, got \"800x\""},
+      {{"--size", "63x600"}, 0, 0, 0, 0, "--size takes WIDTHxHEIGHT, each from 64 to 16384, got \"63x600\""},
+      {{"--size", "800x600x2"}, 0, 0, 0, 0, "--size takes WIDTHxHEIGHT, each from 64 to 16384, got \"800x600x2\""},
+      {{"--size", "-800x600"}, 0, 0, 0, 0, "--size takes WIDTHxHEIGHT, each from 64 to 16384, got \"-800x600\""},
+      {{"--quality", "3"}, 0, 0, 0, 0, "--quality takes 0, 1 or 2, got \"3\""},
+      {{"--quality", "01"}, 0, 0, 0, 0, "--quality takes 0, 1 or 2, got \"01\""},
+      {{"--bench-frames", "-5"}, 0, 0, 0, 0, "--bench-frames takes a whole number from 0 to 100000000, got \"-5\""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto line = app::parse_command_line(c.args, error);
+    if (c.error) {
+      EXPECT_FALSE(line) << c.error;
+      EXPECT_EQ(error, c.error);
+      continue;
+    }
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->width, c.width);
+    EXPECT_EQ(line->height, c.height);
+    EXPECT_EQ(line->quality.value_or(-1), c.quality);
+    EXPECT_EQ(line->bench_frames, c.bench);
+  }
+  std::string error;
+  auto line = app::parse_command_line({"--fullscreen", "--screenshot", "out.png"}, error);
+  ASSERT_TRUE(line) << error;
+  EXPECT_TRUE(line->fullscreen);
+  EXPECT_EQ(line->screenshot, "out.png");
+}
+
 TEST(CommandLine, help_wins_over_what_follows_it) {
   std::string error;
   auto line = app::parse_command_line({"--help", "--bogus"}, error);

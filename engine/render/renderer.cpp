@@ -1,0 +1,383 @@
+// The 3D passes: a shadow map from the sun, then each camera by depth with light, fog and lines.
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/font.h"
+#include "engine/render/quality.h"
+#include "platform/image.h"
+
+namespace engine {
+namespace {
+
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_model;
+uniform mat4 u_view_projection;
+uniform mat4 u_light;
+out vec3 v_normal;
+out vec3 v_world;
+out vec4 v_light;
+void main() {
+  vec4 world = u_model * vec4(a_pos, 1.0);
+  v_world = world.xyz;
+  v_normal = mat3(u_model) * a_normal;
+  v_light = u_light * world;
+  gl_Position = u_view_projection * world;
+})";
+
+const char* kMeshFragment = R"(#version 330 core
+in vec3 v_normal;
+in vec3 v_world;
+in vec4 v_light;
+uniform vec4 u_color;
+uniform vec3 u_to_sun;
+uniform vec3 u_ambient;
+uniform vec3 u_eye;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog;
+uniform int u_lit;
+uniform int u_taps;
+uniform float u_texel;
+uniform sampler2DShadow u_shadow;
+out vec4 o_color;
+float sunlight() {
+  if (u_taps == 0) return 1.0;
+  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+  p.z -= 0.0015;
+  if (u_taps <= 4) return texture(u_shadow, p);
+  // Four filtered lookups half a texel apart: a 4x4 texel footprint.
+  float h = 0.5 * u_texel;
+  return 0.25 * (texture(u_shadow, p + vec3(-h, -h, 0.0)) + texture(u_shadow, p + vec3(h, -h, 0.0)) +
+                 texture(u_shadow, p + vec3(-h, h, 0.0)) + texture(u_shadow, p + vec3(h, h, 0.0)));
+}
+void main() {
+  vec3 c = u_color.rgb;
+  if (u_lit == 1) {
+    vec3 n = normalize(v_normal);
+    float diffuse = max(dot(n, u_to_sun), 0.0) * sunlight();
+    c = c * (u_ambient + (vec3(1.0) - u_ambient) * diffuse);
+  }
+  float d = distance(v_world, u_eye);
+  float fog = clamp((d - u_fog.x) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0);
+  o_color = vec4(mix(c, u_fog_color, fog), u_color.a);
+})";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_model;
+uniform mat4 u_light;
+void main() { gl_Position = u_light * u_model * vec4(a_pos, 1.0); })";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {})";
+
+struct MeshUniforms {
+  GLint model, view_projection, light, color, to_sun, ambient, eye, fog_color, fog, lit, taps, texel, shadow;
+};
+MeshUniforms g_mesh{};
+GLint g_depth_model = -1, g_depth_light = -1;
+
+// The sun: from above, a little from behind the usual view and to the side.
+constexpr platform::Vec3 kToSun{0.35f, 0.85f, -0.4f};
+constexpr platform::Vec3 kAmbient{0.45f, 0.47f, 0.5f};
+
+void cube_vertices(std::vector<float>& out) {
+  // Six faces of a unit cube centred on the origin, two triangles each: position, normal.
+  struct Face {
+    float n[3], u[3], v[3];
+  };
+  const Face faces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                         {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {0, 0, 1}, {1, 0, 0}},
+                         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}};
+  const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  for (const Face& f : faces) {
+    for (const auto& c : corners) {
+      for (int k = 0; k < 3; ++k) out.push_back(0.5f * (f.n[k] + c[0] * f.u[k] + c[1] * f.v[k]));
+      for (int k = 0; k < 3; ++k) out.push_back(f.n[k]);
+    }
+  }
+}
+
+}  // namespace
+
+extern const char* const kUiVertexSource;
+extern const char* const kUiFragmentSource;
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() {
+  font_.reset();
+  for (Target& t : targets_) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteTextures(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+  }
+  if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+  if (shadow_depth_) glDeleteTextures(1, &shadow_depth_);
+  const GLuint buffers[] = {cube_vbo_, line_vbo_, ui_vbo_};
+  glDeleteBuffers(3, buffers);
+  const GLuint arrays[] = {cube_vao_, line_vao_, ui_vao_};
+  glDeleteVertexArrays(3, arrays);
+  glDeleteTextures(1, &white_);
+  glDeleteProgram(mesh_program_);
+  glDeleteProgram(depth_program_);
+  glDeleteProgram(ui_program_);
+}
+
+bool Renderer::init(const std::string& font_path, std::string& error) {
+  mesh_program_ = build_program(kMeshVertex, kMeshFragment, error);
+  if (!mesh_program_) return false;
+  depth_program_ = build_program(kDepthVertex, kDepthFragment, error);
+  if (!depth_program_) return false;
+  ui_program_ = build_program(kUiVertexSource, kUiFragmentSource, error);
+  if (!ui_program_) return false;
+
+  auto loc = [&](const char* name) { return glGetUniformLocation(mesh_program_, name); };
+  g_mesh = {loc("u_model"), loc("u_view_projection"), loc("u_light"), loc("u_color"), loc("u_to_sun"),
+            loc("u_ambient"), loc("u_eye"), loc("u_fog_color"), loc("u_fog"), loc("u_lit"), loc("u_taps"),
+            loc("u_texel"), loc("u_shadow")};
+  g_depth_model = glGetUniformLocation(depth_program_, "u_model");
+  g_depth_light = glGetUniformLocation(depth_program_, "u_light");
+
+  std::vector<float> cube;
+  cube_vertices(cube);
+  glGenVertexArrays(1, &cube_vao_);
+  glBindVertexArray(cube_vao_);
+  glGenBuffers(1, &cube_vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, cube_vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cube.size() * sizeof(float)), cube.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+
+  glGenVertexArrays(1, &line_vao_);
+  glBindVertexArray(line_vao_);
+  glGenBuffers(1, &line_vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, line_vbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+  glDisableVertexAttribArray(1);
+  glVertexAttrib3f(1, 0, 1, 0);
+
+  glGenVertexArrays(1, &ui_vao_);
+  glBindVertexArray(ui_vao_);
+  glGenBuffers(1, &ui_vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
+  for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+  glBindVertexArray(0);
+  ui_vertices_.reserve(64 * 1024);
+
+  const unsigned char white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  font_ = std::make_unique<Font>();
+  if (!font_->load(font_path, error)) return false;
+  targets_.reserve(4);
+  return glGetError() == GL_NO_ERROR || (error = "GL error while setting up", false);
+}
+
+void Renderer::ensure_shadow_map(int size) {
+  if (shadow_size_ == size) return;
+  if (!shadow_fbo_) glGenFramebuffers(1, &shadow_fbo_);
+  if (shadow_depth_) glDeleteTextures(1, &shadow_depth_);
+  glGenTextures(1, &shadow_depth_);
+  glBindTexture(GL_TEXTURE_2D, shadow_depth_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_depth_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  shadow_size_ = size;
+}
+
+Renderer::Target& Renderer::ensure_target(int index, int size) {
+  while (static_cast<int>(targets_.size()) <= index) targets_.emplace_back();
+  Target& t = targets_[static_cast<std::size_t>(index)];
+  if (t.size == size) return t;
+  if (!t.fbo) {
+    glGenFramebuffers(1, &t.fbo);
+    glGenTextures(1, &t.color);
+    glGenRenderbuffers(1, &t.depth);
+  }
+  glBindTexture(GL_TEXTURE_2D, t.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  t.size = size;
+  return t;
+}
+
+void Renderer::render(const DrawList& list) {
+  ++frame_;
+  width_ = list.width;
+  height_ = list.height;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, list.width, list.height);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const CameraItem* main = nullptr;
+  for (const CameraItem& cam : list.cameras)
+    if (cam.target == kScreen) main = &cam;  // the last screen camera is the one the player sees
+  Mat4 light_matrix;
+  const bool shadows = list.shadows && main;
+  if (shadows) draw_shadow_map(list, *main, light_matrix);
+  // Offscreen cameras first, so widgets showing them have this frame's picture.
+  for (const CameraItem& cam : list.cameras)
+    if (cam.target != kScreen) draw_camera(list, cam, light_matrix, shadows);
+  for (const CameraItem& cam : list.cameras)
+    if (cam.target == kScreen) draw_camera(list, cam, light_matrix, shadows);
+  draw_ui(list);
+  textures_.collect(frame_);
+}
+
+void Renderer::draw_shadow_map(const DrawList& list, const CameraItem& main, Mat4& light_matrix) {
+  const QualityLevel& q = quality_level(list.quality);
+  ensure_shadow_map(q.shadow_map_size);
+  // The shadowed box follows what the main camera looks at; a fixed size keeps texels steady.
+  const float reach = std::min(q.draw_distance * 0.4f, 90.0f);
+  const platform::Vec3 focus = main.position + main.forward * (reach * 0.6f);
+  const platform::Vec3 sun = platform::normalized(kToSun);
+  const Mat4 view = Mat4::look_at(focus + sun * 200.0f, focus, {0, 1, 0});
+  light_matrix = Mat4::ortho(-reach, reach, -reach, reach, 1.0f, 500.0f) * view;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+  glViewport(0, 0, shadow_size_, shadow_size_);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glUseProgram(depth_program_);
+  glUniformMatrix4fv(g_depth_light, 1, GL_FALSE, light_matrix.m);
+  glBindVertexArray(cube_vao_);
+  for (const MeshItem& m : list.meshes) {
+    if (!m.cast_shadows) continue;
+    glUniformMatrix4fv(g_depth_model, 1, GL_FALSE, m.model.m);
+    glDrawArrays(GL_TRIANGLES, 0, 36);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Mat4& light_matrix, bool with_shadows) {
+  const QualityLevel& q = quality_level(list.quality);
+  if (cam.target == kScreen) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, list.width, list.height);
+  } else {
+    Target& t = ensure_target(cam.target, 512);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glViewport(0, 0, t.size, t.size);
+  }
+  glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+
+  const Mat4 vp = cam.projection * cam.view;
+  const platform::Vec3 sun = platform::normalized(kToSun);
+  glUseProgram(mesh_program_);
+  glUniformMatrix4fv(g_mesh.view_projection, 1, GL_FALSE, vp.m);
+  glUniformMatrix4fv(g_mesh.light, 1, GL_FALSE, light_matrix.m);
+  glUniform3f(g_mesh.to_sun, sun.x, sun.y, sun.z);
+  glUniform3f(g_mesh.ambient, kAmbient.x, kAmbient.y, kAmbient.z);
+  glUniform3f(g_mesh.eye, cam.position.x, cam.position.y, cam.position.z);
+  glUniform3f(g_mesh.fog_color, cam.background.r, cam.background.g, cam.background.b);
+  // A map from above is never fogged; the driving view fades out before the draw distance.
+  if (cam.orthographic)
+    glUniform2f(g_mesh.fog, 1e6f, 2e6f);
+  else
+    glUniform2f(g_mesh.fog, q.fog_start, q.draw_distance);
+  glUniform1i(g_mesh.lit, 1);
+  glUniform1i(g_mesh.taps, with_shadows ? q.shadow_filter_taps : 0);
+  glUniform1f(g_mesh.texel, shadow_size_ > 0 ? 1.0f / shadow_size_ : 0.0f);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, with_shadows ? shadow_depth_ : 0);
+  if (with_shadows) {
+    const GLint filter = q.shadow_filter_taps > 1 ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  }
+  glUniform1i(g_mesh.shadow, 0);
+
+  glBindVertexArray(cube_vao_);
+  const float far2 = q.draw_distance * q.draw_distance;
+  for (const MeshItem& m : list.meshes) {
+    if (!cam.orthographic) {
+      // Beyond the draw distance, unless the box is large enough to reach back in (ground, roads).
+      const platform::Vec3 d = m.center - cam.position;
+      if (d.x * d.x + d.y * d.y + d.z * d.z > far2) {
+        const float extent = std::fabs(m.model.at(0, 0)) + std::fabs(m.model.at(1, 1)) + std::fabs(m.model.at(2, 2));
+        if (d.length() > q.draw_distance + extent) continue;
+      }
+    }
+    glUniformMatrix4fv(g_mesh.model, 1, GL_FALSE, m.model.m);
+    glUniform4f(g_mesh.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glDrawArrays(GL_TRIANGLES, 0, 36);
+  }
+
+  if (!list.lines.empty()) {
+    glBindVertexArray(line_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, line_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.line_vertices.size() * sizeof(platform::Vec3)),
+                 list.line_vertices.data(), GL_STREAM_DRAW);
+    const Mat4 identity;
+    glUniformMatrix4fv(g_mesh.model, 1, GL_FALSE, identity.m);
+    glUniform1i(g_mesh.lit, 0);
+    // Lines lie on the ground: drawn over it rather than fighting it.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2, -2);
+    for (const LineItem& l : list.lines) {
+      glUniform4f(g_mesh.color, l.color.r, l.color.g, l.color.b, l.color.a);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(l.first), static_cast<GLsizei>(l.count));
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+  glBindVertexArray(0);
+}
+
+bool Renderer::read_pixels(int width, int height, platform::Texture& out) const {
+  if (width <= 0 || height <= 0) return false;
+  out.resize(width, height);
+  std::span<std::uint8_t> px = out.mutable_pixels();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  // GL's rows run bottom to top; images run top to bottom.
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  std::vector<std::uint8_t> tmp(row);
+  for (int y = 0; y < height / 2; ++y) {
+    std::uint8_t* a = px.data() + static_cast<std::size_t>(y) * row;
+    std::uint8_t* b = px.data() + static_cast<std::size_t>(height - 1 - y) * row;
+    std::copy_n(a, row, tmp.data());
+    std::copy_n(b, row, a);
+    std::copy_n(tmp.data(), row, b);
+  }
+  for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+// Events, drawing and screenshots of the windowed game.
+#include "engine/window/game_window.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "engine/core/engine.h"
+#include "engine/render/quality.h"
+#include "engine/render/renderer.h"
+#include "platform/device.h"
+#include "platform/image.h"
+#include "platform/log.h"
+
+namespace engine {
+
+std::filesystem::path default_font_path() {
+#ifdef AMB_FONT_DIR
+  return std::filesystem::path(AMB_FONT_DIR) / "DejaVuSans.ttf";
+#else
+  return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+#endif
+}
+
+GameWindow::GameWindow() : renderer_(std::make_unique<Renderer>()) {}
+
+GameWindow::~GameWindow() {
+  // The GL objects go while the context still exists.
+  renderer_.reset();
+}
+
+bool GameWindow::open(const WindowOptions& options, const std::filesystem::path& bindings_file, std::string& error) {
+  if (!window_.open(options, error)) return false;
+  if (!renderer_->init(default_font_path().string(), error)) return false;
+  std::string bindings_error;
+  if (!bindings_file.empty() && !input_.bindings().load(bindings_file, bindings_error))
+    platform::log("Key bindings: " + bindings_error);
+  return true;
+}
+
+void GameWindow::pump(Engine& engine, bool player_input) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) {
+      closed_ = true;
+      engine.request_quit();
+      continue;
+    }
+    if (!player_input) continue;
+    if (e.type == SDL_WINDOWEVENT) {
+      const Uint8 w = e.window.event;
+      const bool away = w == SDL_WINDOWEVENT_FOCUS_LOST || w == SDL_WINDOWEVENT_MINIMIZED;
+      const bool back = w == SDL_WINDOWEVENT_FOCUS_GAINED || w == SDL_WINDOWEVENT_RESTORED;
+      if ((away && !paused_) || (back && paused_)) {
+        paused_ = away;
+        engine.send_application_pause(paused_);
+      }
+      continue;
+    }
+    input_.handle(e, list_);
+  }
+  if (player_input) input_.apply(engine.input());
+}
+
+void GameWindow::render(Engine& engine, float alpha) {
+  int w = 0, h = 0;
+  window_.size(w, h);
+  if (w <= 0 || h <= 0) return;
+  // The device's quality settings (the game's settings screen sets them).
+  list_.quality = platform::device().quality_level();
+  list_.shadows = platform::device().shadows();
+  const auto start = std::chrono::steady_clock::now();
+  builder_.build(engine.world(), engine.clock(), w, h, alpha, list_);
+  build_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  renderer_->render(list_);
+}
+
+bool GameWindow::read_frame(platform::Texture& out) const {
+  return renderer_->read_pixels(list_.width, list_.height, out);
+}
+
+bool GameWindow::save_screenshot(const std::filesystem::path& file, std::string& error) {
+  platform::Texture image;
+  if (!renderer_->read_pixels(list_.width, list_.height, image)) {
+    error = "nothing drawn yet";
+    return false;
+  }
+  std::vector<std::uint8_t> png;
+  if (!platform::encode_png(image, png)) {
+    error = "cannot encode the picture";
+    return false;
+  }
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  if (!out) {
+    error = "cannot write " + file.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,202 @@
+// Devices to game input: keys by bindings, pointer presses through the press path, gamepads.
+#include "engine/window/input_arbiter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/input_state.h"
+#include "engine/render/draw_list.h"
+#include "engine/ui/press.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace engine {
+
+using platform::Key;
+
+namespace {
+
+constexpr float kStickDeadZone = 0.35f;
+constexpr float kTriggerOn = 0.25f;
+
+float axis(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
+
+bool contains(platform::Rect r, platform::Vec2 p) {
+  return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
+}
+
+// The button a widget belongs to: its own, or that of the object it labels (a few levels up).
+platform::GameObject* owning_button(const platform::GameObject* o) {
+  for (int depth = 0; o && depth < 4; ++depth) {
+    if (o->get_component<platform::Button>()) return const_cast<platform::GameObject*>(o);
+    const platform::Transform* parent = o->transform().parent();
+    o = parent ? &parent->game_object() : nullptr;
+  }
+  return nullptr;
+}
+
+// Whether a group above the widget lets the pointer through to what lies below.
+bool blocks_pointer(const platform::GameObject& o) {
+  for (const platform::Transform* t = &o.transform(); t; t = t->parent()) {
+    if (const auto* g = t->game_object().get_component<platform::CanvasGroup>(); g && g->enabled() && !g->blocks_raycasts)
+      return false;
+  }
+  const auto* graphic = o.get_component<platform::Graphic>();
+  return !graphic || graphic->raycast_target;
+}
+
+bool still_drawn(const DrawList& ui, const platform::GameObject* o) {
+  return std::any_of(ui.ui.begin(), ui.ui.end(), [&](const UiItem& item) { return item.object == o; });
+}
+
+}  // namespace
+
+InputArbiter::InputArbiter() {
+  scratch_.reserve(8);
+  touches_.reserve(10);
+  pads_.reserve(4);
+}
+
+InputArbiter::~InputArbiter() {
+  for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+}
+
+platform::GameObject* InputArbiter::button_at(const DrawList& ui, platform::Vec2 p) {
+  for (auto it = ui.ui.rbegin(); it != ui.ui.rend(); ++it) {
+    if (!it->object || !contains(it->rect, p) || it->kind == UiItem::Kind::Outline) continue;
+    if (platform::GameObject* button = owning_button(it->object)) return button;
+    if (blocks_pointer(*it->object)) return nullptr;
+  }
+  return nullptr;
+}
+
+void InputArbiter::pointer_down(const DrawList& ui, platform::Vec2 p) {
+  use(InputDevice::Pointer);
+  pressed_ = button_at(ui, p);
+  if (pressed_ && press_button(*pressed_, PressKind::PointerDown).result == "nothing") pressed_ = nullptr;
+}
+
+void InputArbiter::pointer_up(const DrawList& ui, platform::Vec2 p) {
+  platform::GameObject* down_on = pressed_;
+  pressed_ = nullptr;
+  if (!down_on || !still_drawn(ui, down_on)) return;
+  press_button(*down_on, PressKind::PointerUp);
+  // Coming up on the button it went down on makes it a click.
+  if (button_at(ui, p) == down_on) press_button(*down_on, PressKind::Click);
+}
+
+void InputArbiter::press_selected() {
+  if (platform::GameObject* o = platform::selected_object()) press_button(*o, PressKind::Press);
+}
+
+void InputArbiter::set_from_keyboard(Key k, bool down) { keyboard_[static_cast<std::size_t>(k)] = down; }
+
+void InputArbiter::handle(const SDL_Event& e, const DrawList& ui) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = e.type == SDL_KEYDOWN;
+      if (down && e.key.repeat) break;
+      use(InputDevice::Keyboard);
+      scratch_.clear();
+      bindings_.keys_for(e.key.keysym.sym, scratch_);
+      for (Key k : scratch_) {
+        set_from_keyboard(k, down);
+        if (k == Key::Return && down) press_selected();
+      }
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      if (e.button.button == SDL_BUTTON_LEFT) pointer_down(ui, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+      if (e.button.button == SDL_BUTTON_RIGHT) right_button_ = true;
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      if (e.button.button == SDL_BUTTON_LEFT) pointer_up(ui, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+      if (e.button.button == SDL_BUTTON_RIGHT) right_button_ = false;
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      mouse_delta_ = mouse_delta_ + platform::Vec2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
+      break;
+    case SDL_MOUSEWHEEL:
+      wheel_ += e.wheel.preciseY;
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      const platform::Vec2 p{e.tfinger.x * static_cast<float>(ui.width), e.tfinger.y * static_cast<float>(ui.height)};
+      if (e.type == SDL_FINGERDOWN) pointer_down(ui, p);
+      if (e.type == SDL_FINGERUP) pointer_up(ui, p);
+      // Touch positions as the game sees them: pixels from the bottom left.
+      if (touches_.size() < touches_.capacity())
+        touches_.push_back({{p.x, static_cast<float>(ui.height) - p.y},
+                            {e.tfinger.dx * static_cast<float>(ui.width), -e.tfinger.dy * static_cast<float>(ui.height)}});
+      break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+          SDL_GameControllerClose(*it);
+          pads_.erase(it);
+          break;
+        }
+      }
+      if (pads_.empty()) {
+        stick_x_ = stick_y_ = accelerate_ = brake_ = 0;
+        std::fill(std::begin(pad_buttons_), std::end(pad_buttons_), false);
+      }
+      break;
+    case SDL_CONTROLLERAXISMOTION: {
+      const float v = axis(e.caxis.value);
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick_x_ = v;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stick_y_ = v;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) accelerate_ = v;
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) brake_ = v;
+      if (std::fabs(v) > kStickDeadZone) use(InputDevice::Gamepad);
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      if (e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) pad_buttons_[e.cbutton.button] = down;
+      use(InputDevice::Gamepad);
+      if (down && e.cbutton.button == SDL_CONTROLLER_BUTTON_A) press_selected();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void InputArbiter::gamepad_keys() {
+  gamepad_.fill(false);
+  auto set = [&](Key k, bool on) { gamepad_[static_cast<std::size_t>(k)] = gamepad_[static_cast<std::size_t>(k)] || on; };
+  const bool* b = pad_buttons_;
+  set(Key::Left, stick_x_ < -kStickDeadZone || b[SDL_CONTROLLER_BUTTON_DPAD_LEFT]);
+  set(Key::Right, stick_x_ > kStickDeadZone || b[SDL_CONTROLLER_BUTTON_DPAD_RIGHT]);
+  set(Key::Up, accelerate_ > kTriggerOn || b[SDL_CONTROLLER_BUTTON_DPAD_UP]);
+  set(Key::Down, brake_ > kTriggerOn || b[SDL_CONTROLLER_BUTTON_DPAD_DOWN]);
+  set(Key::Space, b[SDL_CONTROLLER_BUTTON_X]);
+  set(Key::Back, b[SDL_CONTROLLER_BUTTON_B]);
+  set(Key::Escape, b[SDL_CONTROLLER_BUTTON_B] || b[SDL_CONTROLLER_BUTTON_START]);
+  set(Key::Return, b[SDL_CONTROLLER_BUTTON_A]);
+}
+
+void InputArbiter::apply(InputState& input) {
+  gamepad_keys();
+  // The device used last drives alone, so a resting stick never holds keys the keyboard let go.
+  const auto& source = last_ == InputDevice::Gamepad ? gamepad_ : keyboard_;
+  for (std::size_t k = 0; k < kKeys; ++k) input.set_key(static_cast<Key>(k), source[k]);
+  input.set_mouse(mouse_delta_, wheel_, right_button_);
+  if (!touches_.empty()) input.set_touches(touches_);
+  touches_.clear();
+  mouse_delta_ = {};
+  wheel_ = 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+// One arbiter between the keyboard, the mouse, touches and gamepads: the device used last drives
+// the game's keys, and clicks and touches press widgets through the one press path.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <vector>
+
+#include "engine/window/key_bindings.h"
+#include "platform/input.h"
+#include "platform/math.h"
+
+namespace platform {
+class GameObject;
+}
+
+namespace engine {
+
+class InputState;
+struct DrawList;
+
+enum class InputDevice { None, Keyboard, Pointer, Gamepad };
+
+class InputArbiter {
+ public:
+  InputArbiter();
+  ~InputArbiter();
+  InputArbiter(const InputArbiter&) = delete;
+  InputArbiter& operator=(const InputArbiter&) = delete;
+
+  KeyBindings& bindings() { return bindings_; }
+  /// Takes one SDL event; `ui` is the last frame drawn (where the widgets are on screen).
+  void handle(const SDL_Event& e, const DrawList& ui);
+  /// Hands this frame's state to the engine's input (call once before each frame).
+  void apply(InputState& input);
+  InputDevice last_device() const { return last_; }
+
+  /// The widget with a usable button under a window position, as drawn last; nullptr when none
+  /// (or when a widget that catches the pointer lies on top).
+  static platform::GameObject* button_at(const DrawList& ui, platform::Vec2 position);
+  /// A finger or the left mouse button going down and coming up at window positions.
+  void pointer_down(const DrawList& ui, platform::Vec2 position);
+  void pointer_up(const DrawList& ui, platform::Vec2 position);
+
+ private:
+  static constexpr std::size_t kKeys = static_cast<std::size_t>(platform::Key::Count);
+  void set_from_keyboard(platform::Key k, bool down);
+  void gamepad_keys();
+  void press_selected();
+  void use(InputDevice d) { last_ = d; }
+
+  KeyBindings bindings_;
+  std::array<bool, kKeys> keyboard_{}, gamepad_{};
+  std::vector<platform::Key> scratch_;
+  std::vector<SDL_GameController*> pads_;
+  std::vector<platform::Touch> touches_;
+  platform::GameObject* pressed_ = nullptr;  // the button a finger went down on
+  platform::Vec2 mouse_delta_;
+  float wheel_ = 0;
+  bool right_button_ = false;
+  InputDevice last_ = InputDevice::None;
+  // Gamepad axes, -1..1.
+  float stick_x_ = 0, stick_y_ = 0, accelerate_ = 0, brake_ = 0;
+  bool pad_buttons_[SDL_CONTROLLER_BUTTON_MAX] = {};
+};
+
+}  // namespace engine

@@ -1,0 +1,245 @@
+// The game drawn in a real window (Xvfb, Mesa's software GL): every production scene shows
+// something, the HUD's texts and the minimap have their pixels, a click presses the button under
+// it, and a steady frame's draw list touches no heap.
+//
+// This file replaces the global allocation functions for the whole test program; they only count
+// while a test asks them to.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <set>
+
+#include "app/game_host.h"
+#include "engine/core/world.h"
+#include "engine/render/draw_list.h"
+#include "engine/window/game_window.h"
+#include "platform/image.h"
+#include "platform/object.h"
+#include "platform/settings_store.h"
+#include "platform/ui.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+void* counted(std::size_t size) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = counted(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* p = counted(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
+void* operator new(std::size_t size, std::align_val_t align) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  const auto a = static_cast<std::size_t>(align);
+  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a + (size == 0 ? a : 0))) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using platform::Rect;
+
+engine::GameWindow* g_window = nullptr;
+
+class GameWindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+    static engine::GameWindow window;
+    std::string error;
+    engine::WindowOptions options;
+    options.vsync = false;
+    if (window.open(options, {}, error)) g_window = &window;
+    else ADD_FAILURE() << "no window: " << error;
+  }
+
+  void SetUp() override {
+    if (!g_window) GTEST_SKIP() << "no display (the window tests run through tools/window-test.sh)";
+  }
+  void TearDown() override {
+    if (host_) host_->stop();
+  }
+
+  // A host on a fresh data folder, its first scene loaded and run for a few frames.
+  void start(const std::string& scene, const std::filesystem::path& assets = AMB_ASSETS_DIR, int frames = 30,
+             std::initializer_list<std::pair<const char*, int>> store = {}) {
+    app::HostConfig config;
+    config.assets_dir = assets;
+    config.data_dir = data_.path();
+    host_ = std::make_unique<app::GameHost>(config);
+    for (const auto& [key, value] : store) platform::SettingsStore::set_int(key, value);
+    ASSERT_TRUE(host_->start(scene)) << scene;
+    run(frames);
+  }
+  void run(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      g_window->pump(host_->engine(), true);
+      host_->frame(1.0f / 60.0f);
+      draw(i + 1 == frames);
+    }
+  }
+  void draw(bool keep_picture = true) {
+    g_window->render(host_->engine(), 1);
+    if (!keep_picture) {
+      g_window->present();
+      return;
+    }
+    picture_ = std::make_unique<platform::Texture>();
+    // The picture as the player sees it, read back before the frame is shown.
+    ASSERT_TRUE(g_window->read_frame(*picture_));
+    g_window->present();
+  }
+  const engine::UiItem* item(const std::string& path, engine::UiItem::Kind kind) const {
+    for (const engine::UiItem& i : g_window->draw_list().ui)
+      if (i.kind == kind && i.object && platform::object_path(*i.object) == path) return &i;
+    return nullptr;
+  }
+  struct Rgb {
+    int r, g, b;
+  };
+  Rgb pixel(int x, int y) const {
+    const auto px = picture_->pixels();
+    const std::size_t i = (static_cast<std::size_t>(y) * picture_->width() + x) * 4;
+    return {px[i], px[i + 1], px[i + 2]};
+  }
+  // Pixels inside r (window pixels) that pass the test.
+  template <class Fn>
+  int count_in(Rect r, Fn&& fn) const {
+    int n = 0;
+    for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(picture_->height(), static_cast<int>(r.y + r.height)); ++y)
+      for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(picture_->width(), static_cast<int>(r.x + r.width)); ++x)
+        if (fn(pixel(x, y))) ++n;
+    return n;
+  }
+  int distinct_colours() const {
+    std::set<int> seen;
+    for (int y = 0; y < picture_->height(); y += 4)
+      for (int x = 0; x < picture_->width(); x += 4) {
+        const Rgb p = pixel(x, y);
+        seen.insert((p.r >> 3) << 10 | (p.g >> 3) << 5 | (p.b >> 3));
+      }
+    return static_cast<int>(seen.size());
+  }
+  void click(platform::Vec2 at) {
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = static_cast<int>(at.x);
+      e.button.y = static_cast<int>(at.y);
+      e.button.windowID = SDL_GetWindowID(g_window->window().handle());
+      SDL_PushEvent(&e);
+    }
+    run(1);
+  }
+  bool active(const std::string& path) {
+    bool found = false;
+    host_->engine().world().visit([&](platform::GameObject& o) {
+      if (platform::object_path(o) == path) found = o.active_in_hierarchy();
+      return !found;
+    });
+    return found;
+  }
+
+  test::TempFolder data_;
+  std::unique_ptr<app::GameHost> host_;
+  std::unique_ptr<platform::Texture> picture_;
+  std::string error_;
+};
+
+TEST_F(GameWindowTest, every_production_scene_draws_a_picture_with_content) {
+  for (const char* scene : {"Splash", "MainMenu", "GamePlay"}) {
+    start(scene);
+    EXPECT_GT(distinct_colours(), 8) << scene << " looks blank";
+    EXPECT_FALSE(g_window->draw_list().cameras.empty()) << scene;
+    host_->stop();
+    host_.reset();
+  }
+}
+
+TEST_F(GameWindowTest, mission_timer_shows_its_digits) {
+  start("GamePlay", AMB_ASSETS_DIR, 120, {{"LevelNo", 0}});
+  const engine::UiItem* timer = item("/Canvas/Timer", engine::UiItem::Kind::Text);
+  ASSERT_NE(timer, nullptr) << "the timer is not drawn";
+  // The timer's text is black on its light backing: many dark pixels inside its rectangle.
+  const int dark = count_in(timer->rect, [](Rgb p) { return p.r < 80 && p.g < 80 && p.b < 80; });
+  EXPECT_GT(dark, 150) << "no text pixels in the timer's area";
+  EXPECT_GT(timer->rect.y, -1.0f);
+  EXPECT_LT(timer->rect.y + timer->rect.height, 721.0f) << "the timer lies off the screen";
+}
+
+TEST_F(GameWindowTest, minimap_camera_draws_the_route_into_the_minimap) {
+  start("Minimap", std::filesystem::path(AMB_TEST_FIXTURES) / "window", 3);
+  const engine::UiItem* map = item("/Canvas/Minimap", engine::UiItem::Kind::Offscreen);
+  ASSERT_NE(map, nullptr);
+  const auto magenta = [](Rgb p) { return p.r > 200 && p.g < 60 && p.b > 200; };
+  EXPECT_GT(count_in(map->rect, magenta), 200) << "the route's colour is missing from the minimap";
+  // The main camera looks away from the route: the map camera draws only into the minimap. A group
+  // at alpha 0 hides what it holds.
+  const Rect rest{0, 300, 1280, 420};
+  EXPECT_EQ(count_in(rest, magenta), 0);
+  EXPECT_EQ(count_in({540, 310, 200, 100}, [](Rgb p) { return p.r > 200 && p.g < 50 && p.b < 50; }), 0);
+}
+
+TEST_F(GameWindowTest, click_on_a_button_runs_its_listener) {
+  // A returning player: the language was chosen, so its panel does not cover the garage.
+  start("MainMenu", AMB_ASSETS_DIR, 30, {{"Onetime", 1}, {"isLanguageSelected", 1}});
+  ASSERT_FALSE(active("/Canvas/LevelSelection"));
+  const engine::UiItem* play = nullptr;
+  for (const engine::UiItem& i : g_window->draw_list().ui)
+    if (i.object && platform::object_path(*i.object) == "/Canvas/Store/SelectBtn" && i.kind != engine::UiItem::Kind::Text)
+      play = &i;
+  ASSERT_NE(play, nullptr) << "the play button is not drawn";
+  // A click beside it does nothing; on it, the listener opens the level selection.
+  click({play->rect.x - 40, play->rect.y + play->rect.height + 40});
+  EXPECT_FALSE(active("/Canvas/LevelSelection"));
+  const Rect r = play->rect;
+  click({r.x + r.width / 2, r.y + r.height / 2});
+  EXPECT_TRUE(active("/Canvas/LevelSelection"));
+  EXPECT_EQ(platform::selected_object() ? platform::object_path(*platform::selected_object()) : "",
+            "/Canvas/Store/SelectBtn");
+}
+
+TEST_F(GameWindowTest, steady_mission_frame_builds_its_draw_list_without_the_heap) {
+  start("GamePlay", AMB_ASSETS_DIR, 60, {{"LevelNo", 0}});
+  engine::DrawListBuilder builder;
+  engine::DrawList list;
+  engine::Engine& eng = host_->engine();
+  builder.build(eng.world(), eng.clock(), 1280, 720, 0.5f, list);
+  builder.build(eng.world(), eng.clock(), 1280, 720, 0.5f, list);
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 10; ++i) builder.build(eng.world(), eng.clock(), 1280, 720, 0.5f, list);
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_GT(list.meshes.size(), 10u);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+# The window tests: the real game drawn with OpenGL under Xvfb and Mesa's software renderer.
+# Only this executable (and `ambulance`) links GL; tools/window-test.sh gives it a display.
+file(GLOB WINDOW_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/window/*_test.cpp)
+if(WINDOW_TESTS AND TARGET amb_window AND TARGET game)
+  add_executable(test_window ${WINDOW_TESTS})
+  target_link_libraries(test_window PRIVATE app_lib engine game amb_window test_support)
+  amb_warnings(test_window)
+  find_program(XVFB_RUN xvfb-run)
+  if(XVFB_RUN)
+    add_test(NAME window COMMAND ${CMAKE_SOURCE_DIR}/tools/window-test.sh $<TARGET_FILE:test_window>)
+  else()
+    add_test(NAME window COMMAND ${CMAKE_COMMAND} -E echo "window tests skipped: xvfb-run is missing (tools/install-deps.sh installs xvfb)")
+  endif()
+endif()
+
+# A sample of scenarios played in the window too: the same script ends the same way.
+set(WINDOW_SCENARIOS
+  menu/start_level_1_loads_gameplay_on_the_load_button.json
+  gameplay/pause_panel_coin_link_and_scene_buttons.json
+  gameplay/completed_run_doubled_tallies_to_7000_then_rate_prompt.json)
+if(TARGET ambulance AND XVFB_RUN)
+  foreach(name ${WINDOW_SCENARIOS})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/${name})
+      add_test(NAME window-scenario/${name}
+               COMMAND ${CMAKE_SOURCE_DIR}/tools/window-test.sh $<TARGET_FILE:ambulance> --script
+                       ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/${name})
+    endif()
+  endforeach()
+endif()
