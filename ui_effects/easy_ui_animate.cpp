@@ -127,21 +127,29 @@ void EasyUIAnimate::for_each_graphic(F&& f) {
 platform::Routine EasyUIAnimate::fade(float wait) {
   for_each_graphic([this](platform::Graphic& g) { g.color = StartColor; });
   if (wait > 0) co_await platform::wait_seconds(wait);
-  for_each_graphic([this](platform::Graphic& g) {
-    platform::tween::color(g, EndColor,
-                           options(DoColorTime, ColorEase, ColorIgnoreTimescale, [this] { fade_complete(); }));
+  bool lead = true;
+  for_each_graphic([this, &lead](platform::Graphic& g) {
+    platform::tween::color(g, EndColor, options(DoColorTime, ColorEase, ColorIgnoreTimescale, [this, lead] {
+                             fade_complete(lead);
+                           }));
+    lead = false;
   });
 }
 
-void EasyUIAnimate::fade_complete() {
+// Every completed fade reports; only the first graphic's goes on to the next round. An object with
+// both an image and a text would otherwise start two rounds per round, doubling without end.
+void EasyUIAnimate::fade_complete(bool lead) {
   if (ColorDisableObjectOnComplete) disable_or_warn(ColorDisableObject, kColorMissingReference);
+  if (!lead) return;
   if (ColorRepeating && !BoomerangColor) {
     start_fade(DoColorDelay);
   } else if (BoomerangColor && can_run()) {
-    for_each_graphic([this](platform::Graphic& g) {
-      platform::tween::color(g, StartColor, options(DoColorTime, ColorEase, ColorIgnoreTimescale, [this] {
-                               start_fade(DoColorDelay);
-                             }));
+    bool first = true;
+    for_each_graphic([this, &first](platform::Graphic& g) {
+      std::function<void()> again;
+      if (first) again = [this] { start_fade(DoColorDelay); };
+      platform::tween::color(g, StartColor, options(DoColorTime, ColorEase, ColorIgnoreTimescale, std::move(again)));
+      first = false;
     });
   }
 }

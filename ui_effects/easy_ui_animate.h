@@ -89,7 +89,7 @@ class EasyUIAnimate : public platform::Component {
   void slide_complete();
   void scale_complete();
   void pulse_back();
-  void fade_complete();
+  void fade_complete(bool lead);
   /// The graphics the fade drives (image, text, raw image), by their flags.
   template <class F>
   void for_each_graphic(F&& f);
