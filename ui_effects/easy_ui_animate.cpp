@@ -56,7 +56,7 @@ void EasyUIAnimate::on_disable() {
   live_ = false;
   stop_all_routines();
   cancel_invoke();
-  // Every tween of the app, on purpose: panels are designed to settle together when one closes.
+  // Every tween of the app, not only this object's: closing one panel stops whatever else animates.
   platform::tween::kill_all(false);
 }
 
