@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/ease.h"
 #include "platform/object.h"
 
 namespace platform {
@@ -170,6 +171,26 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     return error;
   }
   static Json encode(E v) { return static_cast<int>(v); }
+};
+
+/// An ease by its enumerator name ("OutBack"), or by its integer value as other enumerations are.
+template <>
+struct Codec<Ease> {
+  static std::string decode(const Json& j, Ease& v, RefResolver& r) {
+    if (j.is_string()) {
+      const std::optional<Ease> named = ease_from_name(j.get<std::string>());
+      if (!named) return "unknown ease " + j.dump();
+      v = *named;
+      return {};
+    }
+    int i = 0;
+    std::string error = Codec<int>::decode(j, i, r);
+    if (!error.empty()) return error;
+    if (ease_name(static_cast<Ease>(i)).empty()) return "unknown ease " + j.dump();
+    v = static_cast<Ease>(i);
+    return {};
+  }
+  static Json encode(Ease v) { return std::string(ease_name(v)); }
 };
 
 /// A reference to an object, written as its path ("/Canvas/Timer"); null for none.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the small flat sprites of the gameplay display (the rate prompt's stars) under assets/sprites/."""
+"""Writes the small flat sprites under assets/sprites/: the rate prompt's stars, the garage's scrolling stripes."""
 import struct
 import sys
 import zlib
@@ -40,11 +40,18 @@ def star(fill, edge):
     return rows
 
 
+def stripes(light, dark, bands=4):
+    """Horizontal bands, so a texture scrolled along its vertical axis visibly moves."""
+    band = SIZE // (bands * 2)
+    return [[light if (y // band) % 2 == 0 else dark for _ in range(SIZE)] for y in range(SIZE)]
+
+
 def main() -> int:
     out = Path(__file__).resolve().parent.parent / "assets" / "sprites"
     out.mkdir(parents=True, exist_ok=True)
     (out / "star_empty.png").write_bytes(png(star((90, 90, 90, 255), None)))
     (out / "star_filled.png").write_bytes(png(star((255, 200, 30, 255), None)))
+    (out / "scroll_stripes.png").write_bytes(png(stripes((250, 250, 250, 255), (220, 40, 40, 255))))
     return 0
 
 
