@@ -78,6 +78,8 @@ void DailyRewards::ClaimPrize() {
   if (availableReward < 1) {
     platform::log("Error! The player is trying to claim the same reward twice.");
   } else {
+    // The prize, the unlocks and the claimed day land together, or not at all if the game dies.
+    platform::SettingsStore::Transaction claim;
     const int day = availableReward;
     onClaimPrize.invoke(day);
     const int prize = GetReward(day).reward;
@@ -104,10 +106,10 @@ TimeSpan DailyRewards::GetTimeDifference() const {
 }
 
 void DailyRewards::Reset() {
-  // The store has no removal: an empty time and zeros read exactly as absent keys do.
-  SettingsStore::set_int(key(keys::kLastReward), 0);
-  SettingsStore::set_string(key(keys::kLastRewardTime), "");
-  SettingsStore::set_int(key(keys::kDebugTime), 0);
+  SettingsStore::Transaction forget;
+  SettingsStore::delete_key(key(keys::kLastReward));
+  SettingsStore::delete_key(key(keys::kLastRewardTime));
+  SettingsStore::delete_key(key(keys::kDebugTime));
   keys::kDayCounter.set(0);
 }
 

@@ -7,6 +7,7 @@
 #include "monetization/reward_handlers.h"
 #include "monetization/reward_hook.h"
 #include "platform/log.h"
+#include "platform/settings_store.h"
 
 namespace monetization {
 
@@ -62,6 +63,8 @@ void log_missing(RewardReason reason) {
 }  // namespace
 
 void OnRewardedComplete::GiveReward() {
+  // What a reward grants and the cleared reason land together, or not at all if the game dies.
+  platform::SettingsStore::Transaction together;
   const int stored = keys::kAdsid.get();
   if (stored == to_int(RewardReason::FreeCash)) {
     if (keys::kFreeCash.get() == 1) {

@@ -28,6 +28,8 @@ class SettingsStore {
   static std::string get_string(std::string_view key);
   /// Stores a string under key, replacing whatever the key held.
   static void set_string(std::string_view key, std::string_view value);
+  /// Forgets a key: reads give their fallback again.
+  static void delete_key(std::string_view key);
 
   /// Writes that belong together (a price and what it bought): while one is alive, the writes
   /// made are kept all together or, if the game dies before it ends, not at all. Reads see every
@@ -64,6 +66,8 @@ class KeyValueStore {
   virtual std::optional<std::string> read_string(std::string_view key) = 0;
   /// Stores a string under key; kept from the moment the call returns.
   virtual void write_string(std::string_view key, std::string_view value) = 0;
+  /// Forgets the key, whatever it holds; nothing when it is absent.
+  virtual void remove(std::string_view key) = 0;
   /// Writes up to the matching end_batch are kept together or not at all (never nested here).
   virtual void begin_batch() {}
   virtual void end_batch() {}

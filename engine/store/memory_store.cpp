@@ -22,6 +22,10 @@ std::optional<int> MemoryStore::read_int(std::string_view key) {
 
 void MemoryStore::write_int(std::string_view key, int value) { slot(key) = value; }
 
+void MemoryStore::remove(std::string_view key) {
+  if (auto it = entries_.find(key); it != entries_.end()) entries_.erase(it);
+}
+
 std::optional<float> MemoryStore::read_float(std::string_view key) {
   const platform::StoreValue* value = find(key);
   if (value == nullptr || !std::holds_alternative<float>(*value)) return std::nullopt;

@@ -19,6 +19,7 @@ class MemoryStore final : public platform::KeyValueStore {
   void write_float(std::string_view key, float value) override;
   std::optional<std::string> read_string(std::string_view key) override;
   void write_string(std::string_view key, std::string_view value) override;
+  void remove(std::string_view key) override;
 
   /// The entry under key, whatever its type; nullptr when absent. Valid until the next write.
   const platform::StoreValue* find(std::string_view key) const;

@@ -74,6 +74,8 @@ std::string SettingsStore::get_string(std::string_view key) {
   return value ? std::move(*value) : std::string();
 }
 
+void SettingsStore::delete_key(std::string_view key) { backend().remove(key); }
+
 void SettingsStore::set_string(std::string_view key, std::string_view value) {
   backend().write_string(key, value);
   // The observed copy is only built when someone watches (headless runs), not in the game's own path.

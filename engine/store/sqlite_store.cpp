@@ -485,6 +485,7 @@ SqliteStore::~SqliteStore() {
   sqlite3_finalize(upsert_);
   sqlite3_finalize(begin_);
   sqlite3_finalize(commit_);
+  sqlite3_finalize(delete_);
   sqlite3_close_v2(db_);
 }
 
@@ -578,6 +579,26 @@ std::optional<std::string> SqliteStore::read_string(std::string_view key) { retu
 void SqliteStore::write_string(std::string_view key, std::string_view value) {
   persist(key, kKindString, [value](sqlite3_stmt* statement) { bind_text(statement, 3, value); });
   mirror_.write_string(key, value);
+}
+
+void SqliteStore::remove(std::string_view key) {
+  mirror_.remove(key);
+  if (db_ == nullptr || batch_broken_) return;
+  if (delete_ == nullptr && sqlite3_prepare_v3(db_, "DELETE FROM entries WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                                               &delete_, nullptr) != SQLITE_OK) {
+    report_failure(sqlite3_errmsg(db_));
+    return;
+  }
+  bind_text(delete_, 1, key);
+  const int code = sqlite3_step(delete_);
+  sqlite3_reset(delete_);
+  sqlite3_clear_bindings(delete_);
+  if (code == SQLITE_DONE) return;
+  report_failure(sqlite3_errmsg(db_));
+  if (in_batch_) {
+    batch_broken_ = true;
+    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
 }
 
 }  // namespace engine

@@ -51,6 +51,7 @@ class SqliteStore final : public platform::KeyValueStore {
   void write_float(std::string_view key, float value) override;
   std::optional<std::string> read_string(std::string_view key) override;
   void write_string(std::string_view key, std::string_view value) override;
+  void remove(std::string_view key) override;
   // One SQLite transaction (BEGIN IMMEDIATE ... COMMIT) around the writes in between.
   void begin_batch() override;
   void end_batch() override;
@@ -75,6 +76,7 @@ class SqliteStore final : public platform::KeyValueStore {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* delete_ = nullptr;
   MemoryStore mirror_;
   bool write_failing_ = false;
   bool in_batch_ = false;      // a transaction is open on the file

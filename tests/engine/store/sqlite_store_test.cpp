@@ -154,6 +154,26 @@ TEST_F(SqliteStoreTest, last_write_of_a_key_wins_across_types_and_reopen) {
   EXPECT_EQ(store->read_string("GameOver"), std::optional<std::string>("LevelCompleted"));
 }
 
+TEST_F(SqliteStoreTest, a_removed_key_stays_gone_after_reopen_and_a_batch_keeps_removals_with_writes) {
+  {
+    auto store = open_store();
+    store->write_int("LastReward", 3);
+    store->write_string("LastRewardTime", "2026-03-02T10:00:00.0000000+01:00");
+    store->remove("LastReward");
+    store->remove("never written");
+    store->begin_batch();
+    store->remove("LastRewardTime");
+    store->write_int("DayCounter", 0);
+    store->end_batch();
+    EXPECT_EQ(store->read_int("LastReward"), std::nullopt);
+  }
+  auto store = open_store();
+  EXPECT_EQ(store->size(), 1u);
+  EXPECT_EQ(store->read_int("LastReward"), std::nullopt);
+  EXPECT_EQ(store->read_string("LastRewardTime"), std::nullopt);
+  EXPECT_EQ(store->read_int("DayCounter"), std::optional<int>(0));
+}
+
 struct BrokenFileCase {
   const char* what;
   void (*plant)(const fs::path& file);
