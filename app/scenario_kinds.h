@@ -92,7 +92,7 @@ void add_object_expectations(ExpectTable& t);  // scenario_expect_objects.cpp: o
 void add_settings_expectations(ExpectTable& t);  // scenario_expect_settings.cpp: quality, language, steering
 void add_time_steps(StepTable& t);             // scenario_steps.cpp: frames, seconds, until, restart, expect
 void add_world_steps(StepTable& t);            // scenario_steps_world.cpp: press, set, move, input, files, state
-void add_render_expectations(ExpectTable& t);  // scenario_expect_render.cpp: line, material, global_texture, gui
+void add_render_expectations(ExpectTable& t);  // scenario_expect_render.cpp: line, material, global_texture, gui, faces_rendered
 void add_gui_steps(StepTable& t);              // scenario_step_gui.cpp: gui
 
 template <class Fn>

@@ -1,0 +1,35 @@
+// The encoding camera's companion: the projection cube it looks at, and the full-screen quad it
+// draws after rendering while the controller asks for one.
+#pragma once
+
+#include <memory>
+
+#include "platform/material.h"
+#include "platform/reflect.h"
+#include "platform/render.h"
+
+namespace menu {
+
+/// A run-wide number for objects made at run time, so their names stay unique ("cubemap_7").
+int next_instance_number();
+
+/// The eight corners and 36 indices of the projection cube, in the order the renderer expects.
+std::shared_ptr<platform::Mesh> make_projection_cube_mesh();
+
+class CubemapFace : public platform::Component, public platform::PostRenderHook {
+  AMB_COMPONENT(CubemapFace)
+ public:
+  std::shared_ptr<platform::Material> matCube;
+  std::shared_ptr<platform::Material> matQuad;
+  bool renderQuad = false;
+  bool renderBlurQuad = false;
+  platform::Transform* cube = nullptr;
+  float offset = 0;
+
+  /// Builds the projection cube 2.207 in front of this camera, on its layer, drawn with `matCube`.
+  void Create();
+  /// Draws the quad (pass 1 inset by `offset` for the blurred face, else pass 0 uninset).
+  void on_post_render(platform::Camera& camera) override;
+};
+
+}  // namespace menu
