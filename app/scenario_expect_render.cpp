@@ -179,7 +179,8 @@ bool check_gui(const json& e, json& found) {
 void cameras_under(const GameObject& o, std::vector<const platform::Camera*>& out) {
   for (const auto& c : o.components())
     if (auto* cam = dynamic_cast<const platform::Camera*>(c.get())) out.push_back(cam);
-  for (std::size_t i = 0; i < o.transform().child_count(); ++i) cameras_under(o.transform().child(i)->game_object(), out);
+  for (std::size_t i = 0; i < o.transform().child_count(); ++i)
+    cameras_under(o.transform().child(i)->game_object(), out);
 }
 
 /// The cube faces rendered in the last frame by cameras under the REF's object, in order; one face

@@ -44,7 +44,7 @@ void release(std::shared_ptr<RenderTexture>& t) {
 }
 
 platform::Camera& make_camera_object(const char* prefix, platform::Transform& parent) {
-  platform::GameObject& o = platform::create_object(prefix + std::to_string(next_instance_number()));
+  platform::GameObject& o = platform::create_object(prefix + std::to_string(CubemapFace::next_instance_number()));
   o.transform().set_parent(&parent, false);
   o.transform().set_local_position({});
   o.transform().set_local_rotation({});

@@ -8,10 +8,9 @@
 
 namespace menu {
 
-int next_instance_number() {
-  static int next = 0;
-  return ++next;
-}
+int CubemapFace::instances_made = 0;
+
+int CubemapFace::next_instance_number() { return ++instances_made; }
 
 std::shared_ptr<platform::Mesh> make_projection_cube_mesh() {
   constexpr float n = 0.5774f;
@@ -60,6 +59,7 @@ AMB_REGISTER_COMPONENT(CubemapFace) {
   b.field("renderBlurQuad", &CubemapFace::renderBlurQuad);
   b.field("cube", &CubemapFace::cube);
   b.field("offset", &CubemapFace::offset);
+  b.static_field(&CubemapFace::instances_made);
 }
 
 }  // namespace menu

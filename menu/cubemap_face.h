@@ -10,9 +10,6 @@
 
 namespace menu {
 
-/// A run-wide number for objects made at run time, so their names stay unique ("cubemap_7").
-int next_instance_number();
-
 /// The eight corners and 36 indices of the projection cube, in the order the renderer expects.
 std::shared_ptr<platform::Mesh> make_projection_cube_mesh();
 
@@ -25,6 +22,11 @@ class CubemapFace : public platform::Component, public platform::PostRenderHook 
   bool renderBlurQuad = false;
   platform::Transform* cube = nullptr;
   float offset = 0;
+
+  /// The next number for an object made at run time, so names stay unique ("cubemap_7"); counts
+  /// from 1 again when the game starts again.
+  static int next_instance_number();
+  static int instances_made;
 
   /// Builds the projection cube 2.207 in front of this camera, on its layer, drawn with `matCube`.
   void Create();

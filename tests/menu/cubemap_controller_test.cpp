@@ -162,9 +162,12 @@ TEST(CubemapController, resources_have_their_sizes_formats_and_cameras) {
     F format;
     bool cube;
   };
-  const Want wants[] = {{c.rtHdr.get(), 256, 24, F::RGBAHalf, false},     {c.rtEncode.get(), 256, 24, F::RGBA8, false},
-                        {c.rtBlurHdr.get(), 256, 0, F::RGBAHalf, false},  {c.rtBlurEncode.get(), 256, 24, F::RGBA8, false},
-                        {c.cubemapLdr.get(), 256, 24, F::Default, true}, {c.cubemap.get(), 256, 24, F::Default, true},
+  const Want wants[] = {{c.rtHdr.get(), 256, 24, F::RGBAHalf, false},
+                        {c.rtEncode.get(), 256, 24, F::RGBA8, false},
+                        {c.rtBlurHdr.get(), 256, 0, F::RGBAHalf, false},
+                        {c.rtBlurEncode.get(), 256, 24, F::RGBA8, false},
+                        {c.cubemapLdr.get(), 256, 24, F::Default, true},
+                        {c.cubemap.get(), 256, 24, F::Default, true},
                         {c.cubemapBlur.get(), 128, 24, F::Default, true}};
   for (const Want& w : wants) {
     ASSERT_NE(w.t, nullptr);
