@@ -116,7 +116,8 @@ void CubemapController::on_enable() {
 
   platform::Camera& encode = make_camera_object("cubemapCameraRgbm_", transform());
   encode.game_object().set_layer(game_object().layer());
-  encode.culling_mask = 1 << game_object().layer();
+  const int layer = game_object().layer();
+  encode.culling_mask = layer >= 0 && layer < 32 ? static_cast<int>(1u << layer) : 0;
   encode.clear_flags = platform::CameraClear::Nothing;
   encode.field_of_view = 45;
   encode.aspect = 1;

@@ -235,6 +235,27 @@ TEST(CubemapController, disabling_releases_every_render_texture_once) {
   EXPECT_TRUE(f.face(2).empty());
 }
 
+TEST(CubemapController, in_the_garage_only_the_encoding_camera_sees_the_projection_cube) {
+  test::TempFolder data;
+  app::HostConfig config;
+  config.assets_dir = std::filesystem::path(AMB_SOURCE_DIR) / "assets";
+  config.data_dir = data.path();
+  app::GameHost host(config);
+  ASSERT_TRUE(host.start("MainMenu"));
+  host.frame(1.0f / 60);
+  platform::GameObject* probe = platform::find_with_tag("ReflectionProbe");
+  ASSERT_NE(probe, nullptr);
+  auto* c = probe->get_component<menu::CubemapController>();
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(c->enabled());
+  const int layer = c->cubemapFace->cube->game_object().layer();
+  EXPECT_TRUE(c->cubemapCameraEncode->culls_in(layer));
+  EXPECT_FALSE(c->cubemapCamera->culls_in(layer));
+  ASSERT_NE(platform::Camera::main(), nullptr);
+  EXPECT_FALSE(platform::Camera::main()->culls_in(layer));
+  host.stop();
+}
+
 TEST(CubemapFace, projection_cube_mesh_matches_the_table) {
   const auto mesh = menu::make_projection_cube_mesh();
   ASSERT_EQ(mesh->vertices().size(), 8u);
