@@ -1,4 +1,6 @@
-// Scenario expectations on the render model: lines, material properties, global textures, GUI controls.
+// Scenario expectations on the render model: lines, material properties, global textures, GUI controls,
+// cube faces rendered.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <typeinfo>
@@ -173,6 +175,35 @@ bool check_gui(const json& e, json& found) {
   return ok;
 }
 
+/// Collects the cameras on an object and below it (a component's own render rigs are its children).
+void cameras_under(const GameObject& o, std::vector<const platform::Camera*>& out) {
+  for (const auto& c : o.components())
+    if (auto* cam = dynamic_cast<const platform::Camera*>(c.get())) out.push_back(cam);
+  for (std::size_t i = 0; i < o.transform().child_count(); ++i)
+    cameras_under(o.transform().child(i)->game_object(), out);
+}
+
+/// The cube faces rendered in the last frame by cameras under the REF's object, in order; one face
+/// drawn into several cubes in a row counts once.
+bool check_faces_rendered(const json& e, json& found, std::string& error, ScenarioRefs& refs) {
+  GameObject* o = refs.object(e["faces_rendered"].get<std::string>(), error);
+  if (!o) return false;
+  std::vector<const platform::Camera*> cameras;
+  cameras_under(*o, cameras);
+  const engine::RenderRecorder& rec = engine::render_recorder();
+  json faces = json::array();
+  int last = -1;
+  for (const engine::RenderRecord& r : rec.records()) {
+    if (r.frame != rec.frame() || r.kind != engine::RenderRecord::Kind::CubeFace) continue;
+    if (std::find(cameras.begin(), cameras.end(), r.camera) == cameras.end()) continue;
+    if (r.face != last) faces.push_back(r.face);
+    last = r.face;
+  }
+  found = {{"last_frame", faces}};
+  if (!e.contains("last_frame")) return !faces.empty();
+  return faces == e["last_frame"];
+}
+
 }  // namespace
 
 void add_render_expectations(ExpectTable& t) {
@@ -180,6 +211,7 @@ void add_render_expectations(ExpectTable& t) {
   t.add("material", [](Check& c) { return check_material(c.e, c.found, c.error, c.refs); });
   t.add("global_texture", [](Check& c) { return check_global_texture(c.e, c.found, c.error, c.refs); });
   t.add("gui", [](Check& c) { return check_gui(c.e, c.found); });
+  t.add("faces_rendered", [](Check& c) { return check_faces_rendered(c.e, c.found, c.error, c.refs); });
 }
 
 }  // namespace app

@@ -93,7 +93,7 @@ void add_settings_expectations(ExpectTable& t);  // scenario_expect_settings.cpp
 void add_engagement_expectations(ExpectTable& t);  // scenario_expect_engagement.cpp: analytics, notifications
 void add_time_steps(StepTable& t);             // scenario_steps.cpp: frames, seconds, until, restart, expect
 void add_world_steps(StepTable& t);            // scenario_steps_world.cpp: press, set, move, input, files, state
-void add_render_expectations(ExpectTable& t);  // scenario_expect_render.cpp: line, material, global_texture, gui
+void add_render_expectations(ExpectTable& t);  // scenario_expect_render.cpp: line, material, global_texture, gui, faces_rendered
 void add_gui_steps(StepTable& t);              // scenario_step_gui.cpp: gui
 void add_app_steps(StepTable& t);              // scenario_steps_app.cpp: app (background and back)
 void add_banner_expectations(ExpectTable& t);  // scenario_expect_banner.cpp: banner, native ads, device name

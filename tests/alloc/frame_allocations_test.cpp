@@ -9,6 +9,9 @@
 #include <string>
 
 #include "app/game_host.h"
+#include "menu/change_colors.h"
+#include "menu/mouse_orbit_improved.h"
+#include "platform/object.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -90,6 +93,39 @@ TEST_P(SteadyFrames, allocate_nothing_after_warm_up) {
   EXPECT_EQ(g_allocations, 0) << "heap allocations over " << kSteadyFrames << " frames of " << GetParam().scene
                               << " (AMB_ALLOC_TRACE=8 prints where)";
   host.stop();
+}
+
+// The reflection cubemap at its busiest: six faces a frame with smoothing, the shadow pass and the
+// blur, in linear colour space; beside it the paint changer fading with its glow cycle on.
+TEST(SteadyFrames, reflection_faces_and_the_paint_changer_allocate_nothing) {
+  test::TempFolder data;
+  app::HostConfig config;
+  config.assets_dir = std::filesystem::path(AMB_SOURCE_DIR) / "assets";
+  config.overlay_dir = std::filesystem::path(AMB_SOURCE_DIR) / "tests/fixtures/menu";
+  config.data_dir = data.path();
+  config.internet = false;
+  for (const char* scene : {"CubemapBusyFixture", "PaintFixture"}) {
+    app::GameHost host(config);
+    ASSERT_TRUE(host.start(scene));
+    for (int i = 0; i < kWarmUpFrames; ++i) host.frame(kFrame);
+    if (platform::GameObject* o = platform::find_with_tag("Showcase")) {
+      auto* paint = o->get_component<menu::ChangeColors>();
+      paint->lerpColors = true;
+      paint->colorPaint = paint->front3;
+      paint->curIllum = 2.0f;
+      // The right button held: the orbit camera follows the mouse.
+      host.engine().input().set_mouse({0.2f, 0.1f}, 0.0f, true);
+    } else {
+      ASSERT_NE(platform::find_with_tag("Probe"), nullptr) << scene;
+    }
+    g_allocations = 0;
+    t_counting = true;
+    for (int i = 0; i < kSteadyFrames; ++i) host.frame(kFrame);
+    t_counting = false;
+    EXPECT_EQ(g_allocations, 0) << "heap allocations over " << kSteadyFrames << " frames of " << scene
+                                << " (AMB_ALLOC_TRACE=8 prints where)";
+    host.stop();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SteadyFrames, testing::Values(SceneCase{"GamePlay"}, SceneCase{"MainMenu"}),
