@@ -132,11 +132,16 @@ void DrawListBuilder::visit_3d(const GameObject& o, const Mat4& parent, bool par
         moved = true;
       }
     } else if (auto* mesh = dynamic_cast<const platform::MeshRenderer*>(c.get())) {
-      if (mesh->is_active_and_enabled())
-        out.meshes.push_back({world, mesh->color, {world.at(0, 3), world.at(1, 3), world.at(2, 3)}, mesh->cast_shadows});
+      if (mesh->is_active_and_enabled()) {
+        // The material's colour is the one the game changes (the paint changer); the field is its start.
+        const platform::Material* material = mesh->shared_material();
+        const platform::Color color = material && material->has_property("_Color") ? material->color() : mesh->color;
+        out.meshes.push_back(
+            {world, color, {world.at(0, 3), world.at(1, 3), world.at(2, 3)}, mesh->cast_shadows, o.layer()});
+      }
     } else if (auto* line = dynamic_cast<const platform::LineRenderer*>(c.get())) {
       if (!line->is_active_and_enabled() || line->positions.size() < 2) continue;
-      LineItem item{static_cast<std::uint32_t>(out.line_vertices.size()), 0, line->color};
+      LineItem item{static_cast<std::uint32_t>(out.line_vertices.size()), 0, line->color, o.layer()};
       const float half = line->width * 0.5f;
       for (std::size_t i = 0; i + 1 < line->positions.size(); ++i) {
         const Vec3 a = line->positions[i], b = line->positions[i + 1];
@@ -162,6 +167,7 @@ void DrawListBuilder::visit_3d(const GameObject& o, const Mat4& parent, bool par
       item.orthographic = camera->orthographic;
       item.orthographic_size = camera->orthographic_size;
       item.field_of_view = camera->field_of_view;
+      item.culling_mask = camera->culling_mask;
       out.cameras.push_back(item);
     }
   }

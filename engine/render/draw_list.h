@@ -30,6 +30,8 @@ struct CameraItem {
   float orthographic_size = 5;
   float field_of_view = 60;
   int target = kScreen;
+  int culling_mask = -1;  // the layers it draws, one bit each
+  bool culls_in(int layer) const { return layer >= 0 && layer < 32 && (culling_mask >> layer) & 1; }
 };
 
 struct MeshItem {
@@ -37,6 +39,7 @@ struct MeshItem {
   platform::Color color;
   platform::Vec3 center;  // world position, for the draw distance
   bool cast_shadows = true;
+  int layer = 0;
 };
 
 /// A ribbon of triangles in line_vertices.
@@ -44,6 +47,7 @@ struct LineItem {
   std::uint32_t first = 0;
   std::uint32_t count = 0;
   platform::Color color;
+  int layer = 0;
 };
 
 struct UiItem {

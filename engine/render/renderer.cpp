@@ -325,6 +325,7 @@ void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Ma
   glBindVertexArray(cube_vao_);
   const float far2 = q.draw_distance * q.draw_distance;
   for (const MeshItem& m : list.meshes) {
+    if (!cam.culls_in(m.layer)) continue;
     if (!cam.orthographic) {
       // Beyond the draw distance, unless the box is large enough to reach back in (ground, roads).
       const platform::Vec3 d = m.center - cam.position;
@@ -350,6 +351,7 @@ void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Ma
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-2, -2);
     for (const LineItem& l : list.lines) {
+      if (!cam.culls_in(l.layer)) continue;
       glUniform4f(g_mesh.color, l.color.r, l.color.g, l.color.b, l.color.a);
       glDrawArrays(GL_TRIANGLES, static_cast<GLint>(l.first), static_cast<GLsizei>(l.count));
     }
