@@ -15,6 +15,7 @@
 #include "app/command_line.h"
 #include "app/game_host.h"
 #include "app/scenario_runner.h"
+#include "engine/audio/audio_output.h"
 #include "engine/core/clock.h"
 #include "engine/files/data_folder.h"
 #include "engine/window/game_window.h"
@@ -203,6 +204,8 @@ int main(int argc, char** argv) {
   const std::string first = scene.value_or(line->bench_frames > 0 ? "GamePlay" : app::kFirstScene);
   if (!host.start(first)) return 2;
   if (line->quality) host.device().set_quality_level(*line->quality);
+  // Sound plays in the window (played or watched); without a sound device the game goes on silent.
+  if (window && line->bench_frames == 0) engine::audio::start(host.engine());
   int status = 0;
   if (line->bench_frames > 0) {
     status = bench(host, *window, line->bench_frames, host.device().quality_level());
@@ -226,6 +229,7 @@ int main(int argc, char** argv) {
       window->present();
     }
   }
+  engine::audio::stop();  // before the engine whose clips it holds
   host.stop();
   return status;
 }
