@@ -132,7 +132,9 @@ void Physics::step(float dt) {
       e.rotation = r;
     }
   }
+  vehicles_.step(world_, dt);
   world_.step(dt);
+  vehicles_.publish();
   for (ColliderId id : world_.moved()) {
     const std::uint32_t index = world_.user_index(id);
     if (index >= active_.size()) continue;  // never: each collider of ours keeps its index

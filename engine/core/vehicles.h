@@ -1,0 +1,36 @@
+// The scene's vehicles: each enabled Vehicle component drives a raycast vehicle on its object's body.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/physics/raycast_vehicle.h"
+#include "platform/vehicle.h"
+
+namespace engine {
+
+class PhysicsWorld;
+
+class Vehicles {
+ public:
+  Vehicles() { slots_.reserve(16); }
+
+  void add(platform::Vehicle& v);
+  void remove(platform::Vehicle& v);
+  // Before the world steps: binds each vehicle to its current chassis body and runs its wheels.
+  void step(PhysicsWorld& world, float dt);
+  // After the world stepped: the speeds and wheel contacts the components report.
+  void publish();
+  void stop(const platform::Vehicle& v);
+
+ private:
+  struct Slot {
+    platform::Vehicle* vehicle;
+    std::unique_ptr<RaycastVehicle> raycast;
+  };
+  Slot* find(const platform::Vehicle& v);
+
+  std::vector<Slot> slots_;
+};
+
+}  // namespace engine
