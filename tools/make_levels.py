@@ -59,18 +59,28 @@ def trigger(name, tag, pos, size, enabled=True):
     return {"name": name, "tag": tag, "position": pos, "components": [box]}
 
 
-def person(name, pos, index, color):
+def mover(pos, to, speed):
+    """Kinematic traffic: back and forth between where it stands and `to`, at `speed` m/s."""
+    return [{"type": "Rigidbody", "kinematic": True, "use_gravity": False},
+            {"type": "TrafficMover", "Waypoints": [pos, to], "speed": speed}]
+
+
+def person(name, pos, index, color, to):
+    """A pedestrian walking the pavement beside a road."""
     return {"name": name, "tag": "TrafficCar", "position": pos,
             "components": [{"type": "BoxCollider", "size": [0.6, 1.8, 0.6]},
                            {"type": "MeshRenderer", "color": color},
-                           {"type": "TrafficeOrHumanCheck", "HumanCarCheck": False, "index": index}]}
+                           {"type": "TrafficeOrHumanCheck", "HumanCarCheck": False, "index": index}]
+            + mover(pos, to, 1.4)}
 
 
-def car(name, pos, color):
+def car(name, pos, color, to):
+    """A car driving its lane, 3 m beside the middle of the road."""
     return {"name": name, "tag": "TrafficCar", "position": pos,
             "components": [{"type": "BoxCollider", "size": [2.0, 1.5, 4.2]},
                            {"type": "MeshRenderer", "color": color},
-                           {"type": "TrafficeOrHumanCheck", "HumanCarCheck": True, "index": 0}]}
+                           {"type": "TrafficeOrHumanCheck", "HumanCarCheck": True, "index": 0}]
+            + mover(pos, to, 8.0)}
 
 
 def level(n, L):
@@ -140,11 +150,11 @@ def level(n, L):
     traffic = {
         "name": "Traffic",
         "children": [
-            person("Pedestrian1", [8, 0.9, z0 + 30], 0, [0.2, 0.4, 0.8]),
-            person("Pedestrian2", [-8, 0.9, z0 + 60], 1, [0.8, 0.4, 0.2]),
-            person("Pedestrian3", [8, 0.9, L["cross_z"] + 8], 0, [0.4, 0.7, 0.3]),
-            car("Car1", [-3, 0.75, z0 + 50], [0.9, 0.9, 0.1]),
-            car("Car2", [3, 0.75, L["cross_z"] - 20], [0.2, 0.8, 0.9]),
+            person("Pedestrian1", [8, 0.9, z0 + 30], 0, [0.2, 0.4, 0.8], [8, 0.9, z0 + 70]),
+            person("Pedestrian2", [-8, 0.9, z0 + 60], 1, [0.8, 0.4, 0.2], [-8, 0.9, z0 + 20]),
+            person("Pedestrian3", [8, 0.9, L["cross_z"] + 8], 0, [0.4, 0.7, 0.3], [30, 0.9, L["cross_z"] + 8]),
+            car("Car1", [-3, 0.75, z0 + 50], [0.9, 0.9, 0.1], [-3, 0.75, L["cross_z"] - 12]),
+            car("Car2", [3, 0.75, L["cross_z"] - 20], [0.2, 0.8, 0.9], [3, 0.75, z0 + 60]),
         ],
     }
     return {"name": root, "children": stage + [accident, hospital_obj, mission] + route + [traffic]}

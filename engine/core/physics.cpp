@@ -67,6 +67,7 @@ void Physics::track(Collider& c) {
 void Physics::untrack(Collider& c) {
   if (Entry* entry = entry_of(c)) {
     const auto index = static_cast<std::uint32_t>(entry - active_.data());
+    vehicles_.body_removed(world_.rigid_body(c.physics_id()));
     world_.remove(c.physics_id());
     A::collider_id(c) = 0;
     // The last entry fills the gap and the world learns its new index.

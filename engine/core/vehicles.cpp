@@ -63,6 +63,12 @@ void Vehicles::publish() {
   }
 }
 
+void Vehicles::body_removed(const btRigidBody* body) {
+  if (!body) return;
+  for (Slot& slot : slots_)
+    if (slot.raycast && slot.raycast->chassis() == body) slot.raycast->detach();
+}
+
 void Vehicles::stop(const platform::Vehicle& v) {
   if (Slot* slot = find(v); slot && slot->raycast) slot->raycast->stop();
 }

@@ -7,6 +7,8 @@
 #include "engine/physics/raycast_vehicle.h"
 #include "platform/vehicle.h"
 
+class btRigidBody;
+
 namespace engine {
 
 class PhysicsWorld;
@@ -22,6 +24,8 @@ class Vehicles {
   // After the world stepped: the speeds and wheel contacts the components report.
   void publish();
   void stop(const platform::Vehicle& v);
+  // A body leaves the world: vehicles on it let go before it is freed.
+  void body_removed(const btRigidBody* body);
 
  private:
   struct Slot {

@@ -54,10 +54,15 @@ class WheelRaycaster : public btVehicleRaycaster {
 
 RaycastVehicle::RaycastVehicle(btDynamicsWorld& world) : world_(world) {}
 
-RaycastVehicle::~RaycastVehicle() { detach(); }
+// The chassis belongs to the world and may be gone by now: it is left untouched.
+RaycastVehicle::~RaycastVehicle() { forget(); }
 
 void RaycastVehicle::detach() {
   if (chassis_ && chassis_->getActivationState() == DISABLE_DEACTIVATION) chassis_->forceActivationState(ACTIVE_TAG);
+  forget();
+}
+
+void RaycastVehicle::forget() {
   vehicle_.reset();
   raycaster_.reset();
   chassis_ = nullptr;
@@ -138,7 +143,7 @@ void RaycastVehicle::step(const VehicleTuning& tuning, const VehicleControls& in
   if (brake > 0) {
     if (speed > 0.5f) {
       wheel_brake = std::max(wheel_brake, brake * tuning.brake_force);
-    } else if (throttle == 0 && speed > -kReverseSpeed) {
+    } else if (throttle == 0 && !in.handbrake && speed > -kReverseSpeed) {
       drive = -0.5f * brake * tuning.engine_force;
     }
   }

@@ -41,6 +41,8 @@ class RaycastVehicle {
   // Replaces an earlier chassis; the body must stay alive until detach() or another attach().
   void attach(btRigidBody& chassis, platform::Vec3 half_extents, const VehicleTuning& tuning);
   void detach();
+  // Lets go of a chassis that is already gone, without touching it.
+  void forget();
   btRigidBody* chassis() const { return chassis_; }
 
   // One fixed step of the wheels before the world steps: suspension, drive, brakes and friction.
