@@ -30,7 +30,6 @@ bool Autoplay::wait_until(const std::function<bool()>& done, float seconds, cons
       return false;
     }
     frame();
-  }
   return true;
 }
 

@@ -23,6 +23,9 @@ constexpr float kStuckTime = 2.0f;    // s without headway before it backs up
 constexpr float kReverseTime = 1.5f;  // s backing up
 constexpr float kSteerGain = 1.8f;    // full lock per this many radians of heading error, inverted
 constexpr float kBrakeDecel = 4.0f;   // m/s^2 it plans to stop with
+constexpr float kDodgeRange = 14.0f;  // m ahead it looks for traffic
+constexpr float kDodgeSpeed = 5.0f;   // m/s while passing traffic
+constexpr float kDodgeTurn = 0.7f;    // radians it turns away from traffic in its way
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -39,6 +42,28 @@ platform::GameObject* active_zone() {
 }
 
 }  // namespace
+
+// Traffic in the way ahead: a heading change (radians) that passes it on its far side, or 0 when clear.
+float Autopilot::traffic_ahead(const platform::Transform& car) const {
+  const auto* box = car.game_object().get_component<platform::BoxCollider>();
+  const Vec3 half = box ? box->size * 0.5f : Vec3{1, 1, 2.5f};
+  const platform::Quat r = car.rotation();
+  const Vec3 forward = r.rotate({0, 0, 1});
+  // Two rays from the front corners, low enough to meet a car and a pedestrian.
+  const Vec3 nose = car.position() + forward * (half.z + 0.3f) + r.rotate({0, -half.y * 0.5f, 0});
+  bool hit_left = false, hit_right = false;
+  float side = 0;
+  for (int i = 0; i < 2; ++i) {
+    const Vec3 from = nose + r.rotate({i == 0 ? -half.x : half.x, 0, 0});
+    const auto hit = platform::line_cast(from, from + forward * kDodgeRange);
+    if (!hit || !hit->collider || hit->collider->game_object().tag() != "TrafficCar") continue;
+    (i == 0 ? hit_left : hit_right) = true;
+    side = r.inverse().rotate(hit->collider->transform().position() - car.position()).x;
+  }
+  if (!hit_left && !hit_right) return 0;
+  if (hit_left != hit_right) return hit_left ? kDodgeTurn : -kDodgeTurn;
+  return side > 0 ? -kDodgeTurn : kDodgeTurn;
+}
 
 void Autopilot::drive(float throttle, float brake, float steer, bool handbrake) {
   platform::DriverCommand c;
@@ -87,8 +112,10 @@ void Autopilot::fixed_update() {
     }
   }
   const Vec3 local = car->rotation().inverse().rotate(target - position);
-  const float heading_error = std::atan2(local.x, local.z);
+  float heading_error = std::atan2(local.x, local.z);
   const float speed = vehicle->forward_speed();
+  const float dodge = traffic_ahead(*car);
+  if (dodge != 0) heading_error = std::clamp(heading_error + dodge, -1.0f, 1.0f);
 
   if (reversing_ > 0) {
     reversing_ -= dt;
@@ -100,6 +127,7 @@ void Autopilot::fixed_update() {
   float wanted = CruiseSpeed;
   if (corner_turn > 0.5f) wanted = std::min(wanted, TurnSpeed + std::max(0.0f, to_corner - 10.0f) * 0.4f);
   if (std::abs(heading_error) > 0.5f) wanted = std::min(wanted, TurnSpeed);
+  if (dodge != 0) wanted = std::min(wanted, kDodgeSpeed);
   const float to_stop = std::max(0.0f, to_zone - StopRadius);
   wanted = std::min(wanted, std::sqrt(2 * kBrakeDecel * to_stop));
   const bool stop_here = to_zone < StopRadius + 0.5f;

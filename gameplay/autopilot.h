@@ -27,6 +27,7 @@ class Autopilot : public platform::Component {
 
  private:
   void drive(float throttle, float brake, float steer, bool handbrake);
+  float traffic_ahead(const platform::Transform& car) const;
 
   float stuck_ = 0;
   float reversing_ = 0;

@@ -87,6 +87,7 @@ def level(n, L):
     root = f"Level{n}"
     site, hospital = L["site"], L["hospital"]
     x0, z0 = L["start"]
+    river_end = L["cross_z"] - 8
     stage = [
         solid("Ground", [0, -0.5, 0], [400, 1, 400], GRASS),
         road("RoadNorthSouth", [0, 0.01, 0], [12, 0.02, 320]),
@@ -142,9 +143,11 @@ def level(n, L):
         trigger("MapTrigger", "DestroyMap", [0, 1.5, z0 + 20], [12, 3, 1]),
         trigger("CheckPoint1", "CheckPoint", [0, 1.5, z0 + 40], [12, 3, 1]),
         trigger("CheckPoint2", "CheckPoint", [0, 1.5, z0 + 80], [12, 3, 1]),
-        # The river beside the road: armed once the map trigger is passed.
-        {"name": "FailZone", "tag": "GameOver", "position": [L["river_x"], -0.4, 0],
-         "components": [{"type": "BoxCollider", "is_trigger": True, "size": [20, 2, 300], "enabled": False},
+        # The river beside the road, south of the cross road (which has no bridge): armed once the map
+        # trigger is passed.
+        {"name": "FailZone", "tag": "GameOver", "position": [L["river_x"], -0.4, (river_end - 150) / 2],
+         "components": [{"type": "BoxCollider", "is_trigger": True, "size": [20, 2, river_end + 150],
+                         "enabled": False},
                         {"type": "MeshRenderer", "color": [0.1, 0.3, 0.7]}]},
     ]
     traffic = {
