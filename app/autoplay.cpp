@@ -30,6 +30,7 @@ bool Autoplay::wait_until(const std::function<bool()>& done, float seconds, cons
       return false;
     }
     frame();
+  }
   return true;
 }
 
