@@ -1,6 +1,7 @@
 // The traffic mover.
 #include "gameplay/traffic_mover.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gameplay/chosen_vehicle.h"
@@ -17,6 +18,10 @@ void TrafficMover::start() {
 
 void TrafficMover::fixed_update() {
   if (Waypoints.size() < 2 || speed <= 0) return;
+  if (waited_ < StartDelay) {
+    waited_ += platform::Time::fixed_delta_time();
+    return;
+  }
   const Vec3 here = transform().position();
   Vec3 goal = Waypoints[static_cast<std::size_t>(next)];
   goal.y = here.y;
@@ -48,6 +53,7 @@ AMB_REGISTER_COMPONENT(TrafficMover) {
   b.field("speed", &TrafficMover::speed);
   b.field("StopDistance", &TrafficMover::StopDistance);
   b.field("ClearWidth", &TrafficMover::ClearWidth);
+  b.field("StartDelay", &TrafficMover::StartDelay);
   b.field("next", &TrafficMover::next);
   b.field("waiting", &TrafficMover::waiting);
 }

@@ -19,6 +19,8 @@ class TrafficMover : public platform::Component {
   float StopDistance = 9.0f;
   /// Half the width of the lane ahead it keeps clear, in metres.
   float ClearWidth = 2.5f;
+  /// Seconds after the level starts before it sets off.
+  float StartDelay = 0.0f;
   /// The waypoint it is heading for.
   int next = 1;
   /// True while it waits for the ambulance.
@@ -29,6 +31,7 @@ class TrafficMover : public platform::Component {
 
  private:
   int direction_ = 1;
+  float waited_ = 0;
 };
 
 }  // namespace gameplay

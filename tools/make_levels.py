@@ -60,9 +60,9 @@ def trigger(name, tag, pos, size, enabled=True):
 
 
 def mover(pos, to, speed):
-    """Kinematic traffic: back and forth between where it stands and `to`, at `speed` m/s."""
-    return [{"type": "Rigidbody", "kinematic": True, "use_gravity": False},
-            {"type": "TrafficMover", "Waypoints": [pos, to], "speed": speed}]
+    """Traffic moved by code (its collider follows, nothing pushes it): back and forth between where it
+    stands and `to`, at `speed` m/s, once the accident cut-scene is over."""
+    return [{"type": "TrafficMover", "Waypoints": [pos, to], "speed": speed, "StartDelay": 5.0}]
 
 
 def person(name, pos, index, color, to):
