@@ -14,6 +14,9 @@ constexpr int kWheels = 4;
 constexpr float kPi = 3.14159265f;
 constexpr float kHoldSpeed = 0.35f;     // below this a vehicle at rest is held in place
 constexpr float kIdleBrake = 10.0f;     // rolling resistance with no pedal held
+constexpr float kAirLevelRate = 3.0f;   // rad/s it turns towards level per radian of tilt, in the air
+constexpr float kAirBlend = 4.0f;       // how quickly the air steering takes hold, per second
+constexpr float kAirGap = 0.6f;         // m of free fall under the body that count as flying
 constexpr float kCoastStop = 2.0f;      // m/s
 constexpr float kRestDamping = 0.3f;    // share of the springs' motion kept per step while held
 constexpr float kReverseSpeed = 6.0f;   // m/s
@@ -72,6 +75,7 @@ void RaycastVehicle::forget() {
 void RaycastVehicle::attach(btRigidBody& chassis, platform::Vec3 half, const VehicleTuning& tuning) {
   detach();
   chassis_ = &chassis;
+  half_height_ = half.y;
   raycaster_ = std::make_unique<WheelRaycaster>(world_, &chassis);
   btRaycastVehicle::btVehicleTuning bt;
   vehicle_ = std::make_unique<btRaycastVehicle>(bt, &chassis, raycaster_.get());
@@ -159,8 +163,29 @@ void RaycastVehicle::step(const VehicleTuning& tuning, const VehicleControls& in
   vehicle_->updateVehicle(dt);
   for (int i = 0; i < kWheels; ++i)
     if (vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact) ++grounded_;
+  if (grounded_ == 0) level_in_air(dt);
   const bool resting = throttle == 0 && (brake == 0 || in.handbrake);
   if (resting && grounded_ >= 3) hold_still();
+}
+
+// Off a roof edge the nose drops first and the body would tumble: in the air it is turned towards level,
+// as a driver does with the throttle in arcade driving. A body lying on its roof (touching the ground) is
+// left alone, for the flip reset to deal with.
+void RaycastVehicle::level_in_air(float dt) {
+  const btTransform& pose = chassis_->getWorldTransform();
+  const btVector3 centre = pose.getOrigin();
+  const float reach = half_height_ + kAirGap;
+  WheelRayCallback below(centre, centre - btVector3(0, reach, 0), chassis_);
+  world_.rayTest(centre, centre - btVector3(0, reach, 0), below);
+  if (below.hasHit()) return;
+  const btVector3 world_up(0, 1, 0);
+  const btVector3 up = pose.getBasis().getColumn(1);
+  const btVector3 w = chassis_->getAngularVelocity();
+  const btVector3 yaw = world_up * w.dot(world_up);
+  btVector3 tilt = w - yaw;
+  const btVector3 wanted = up.cross(world_up) * kAirLevelRate;
+  tilt += (wanted - tilt) * std::min(1.0f, kAirBlend * dt);
+  chassis_->setAngularVelocity(yaw + tilt);
 }
 
 // Cancels gravity along the ground and the sideways and yaw drift, as static tyre friction does. Bullet's

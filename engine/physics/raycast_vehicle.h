@@ -58,12 +58,14 @@ class RaycastVehicle {
  private:
   void apply(const VehicleTuning& tuning);
   void hold_still();
+  void level_in_air(float dt);
 
   btDynamicsWorld& world_;
   btRigidBody* chassis_ = nullptr;
   std::unique_ptr<btVehicleRaycaster> raycaster_;
   std::unique_ptr<btRaycastVehicle> vehicle_;
   int grounded_ = 0;
+  float half_height_ = 1;
 };
 
 }  // namespace engine
