@@ -30,9 +30,14 @@ void Vehicles::add(platform::Vehicle& v) {
   if (!find(v)) slots_.push_back({&v, nullptr});
 }
 
-void Vehicles::remove(platform::Vehicle& v) {
+void Vehicles::remove(platform::Vehicle& v, PhysicsWorld& world) {
   auto it = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.vehicle == &v; });
-  if (it != slots_.end()) slots_.erase(it);
+  if (it == slots_.end()) return;
+  // A body that stays in the world (only the vehicle went) gets its usual sleeping back.
+  const auto* box = v.game_object().get_component<platform::BoxCollider>();
+  if (it->raycast && box && it->raycast->chassis() && world.rigid_body(box->physics_id()) == it->raycast->chassis())
+    it->raycast->detach();
+  slots_.erase(it);
 }
 
 void Vehicles::step(PhysicsWorld& world, float dt) {
@@ -79,6 +84,10 @@ namespace platform {
 
 using engine::Engine;
 
+namespace {
+void remove_from(engine::Physics& physics, Vehicle& v) { physics.vehicles().remove(v, physics.world()); }
+}  // namespace
+
 DriverInput& driver_input() { return Engine::current().run_state().driver; }
 
 float Vehicle::forward_speed() const { return speed_; }
@@ -91,8 +100,8 @@ void Vehicle::stop_motion() {
 }
 
 void Vehicle::on_enable() { Engine::current().physics().vehicles().add(*this); }
-void Vehicle::on_disable() { Engine::current().physics().vehicles().remove(*this); }
-void Vehicle::on_destroy() { Engine::current().physics().vehicles().remove(*this); }
+void Vehicle::on_disable() { remove_from(Engine::current().physics(), *this); }
+void Vehicle::on_destroy() { remove_from(Engine::current().physics(), *this); }
 
 AMB_REGISTER_COMPONENT(Vehicle) {
   b.field("max_speed", &Vehicle::max_speed);

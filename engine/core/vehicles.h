@@ -18,7 +18,7 @@ class Vehicles {
   Vehicles() { slots_.reserve(16); }
 
   void add(platform::Vehicle& v);
-  void remove(platform::Vehicle& v);
+  void remove(platform::Vehicle& v, PhysicsWorld& world);
   // Before the world steps: binds each vehicle to its current chassis body and runs its wheels.
   void step(PhysicsWorld& world, float dt);
   // After the world stepped: the speeds and wheel contacts the components report.
