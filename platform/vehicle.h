@@ -19,16 +19,26 @@ struct DriverCommand {
   bool handbrake = false;
   /// Nothing pressed.
   bool idle() const { return throttle == 0 && brake == 0 && steer == 0 && !handbrake; }
+  friend bool operator==(const DriverCommand&, const DriverCommand&) = default;
 };
 
 /// The one set of driver controls of the run. Keyboard, gamepad, on-screen controls and the autopilot all
-/// submit here each frame and the device used last wins: an idle report from another source than the one
-/// driving is ignored, so a resting gamepad never cancels the keyboard and two sources never fight.
+/// submit here every frame and the device used last wins: a device takes the wheel when its report changes
+/// to something pressed (or when nobody drives), and keeps it until it reports idle. A device merely held
+/// as it was, or resting, never takes the wheel from another, so two sources never fight.
 class DriverInput {
  public:
   void submit(DriverSource source, const DriverCommand& command) {
-    if (command.idle() && source != source_) return;
-    source_ = command.idle() ? DriverSource::None : source;
+    DriverCommand& last = last_[static_cast<int>(source)];
+    const bool changed = !(command == last);
+    last = command;
+    if (source == source_) {
+      command_ = command;
+      if (command.idle()) source_ = DriverSource::None;
+      return;
+    }
+    if (command.idle() || (!changed && source_ != DriverSource::None)) return;
+    source_ = source;
     command_ = command;
   }
   const DriverCommand& command() const { return command_; }
@@ -36,8 +46,10 @@ class DriverInput {
   void reset() { *this = DriverInput(); }
 
  private:
+  static constexpr int kSources = static_cast<int>(DriverSource::Autopilot) + 1;
   DriverCommand command_;
   DriverSource source_ = DriverSource::None;
+  DriverCommand last_[kSources];
 };
 
 /// The driver input of this run (cleared when the game stops).

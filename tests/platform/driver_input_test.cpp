@@ -1,4 +1,4 @@
-// The device used last drives: an idle report from another device never takes the wheel away.
+// The device used last drives: a device held as it was, or resting, never takes the wheel from another.
 #include "platform/vehicle.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
                     DriverSource::Gamepad, 0, -1},
         ArbiterCase{"released_by_its_own_idle",
                     {{DriverSource::Touch, kGas}, {DriverSource::Touch, kIdle}}, DriverSource::None, 0, 0},
+        ArbiterCase{"held_pad_stays_out_once_the_keyboard_is_used",
+                    {{DriverSource::Gamepad, kGas}, {DriverSource::Keyboard, kLeft}, {DriverSource::Gamepad, kGas},
+                     {DriverSource::Keyboard, kLeft}, {DriverSource::Gamepad, kGas}},
+                    DriverSource::Keyboard, 0, -1},
+        ArbiterCase{"held_pad_takes_over_when_the_keyboard_lets_go",
+                    {{DriverSource::Gamepad, kGas}, {DriverSource::Keyboard, kLeft}, {DriverSource::Gamepad, kGas},
+                     {DriverSource::Keyboard, kIdle}, {DriverSource::Gamepad, kGas}},
+                    DriverSource::Gamepad, 1, 0},
         ArbiterCase{"keyboard_over_autopilot",
                     {{DriverSource::Autopilot, kGas}, {DriverSource::Keyboard, kLeft}}, DriverSource::Keyboard, 0, -1}),
     [](const testing::TestParamInfo<ArbiterCase>& p) { return std::string(p.param.name); });
