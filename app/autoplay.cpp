@@ -6,6 +6,7 @@
 
 #include "app/scenario_refs.h"
 #include "core/settings_keys.h"
+#include "gameplay/chosen_vehicle.h"
 #include "engine/core/scene_manager.h"
 #include "platform/ui.h"
 
@@ -13,24 +14,12 @@ namespace app {
 
 using nlohmann::json;
 
-Autoplay::Autoplay(GameHost& host) : host_(host) { host_.engine().set_observer(this); }
+Autoplay::Autoplay(GameHost& host) : host_(host) {}
 
 void Autoplay::say(const std::string& line) {
+  lines_.push_back(line);
   std::printf("autoplay: %s\n", line.c_str());
   std::fflush(stdout);
-}
-
-void Autoplay::before_physics_step() {
-  if (hold_ref_.empty()) return;
-  ScenarioRefs refs(host_.engine());
-  std::string error;
-  platform::GameObject* o = refs.object(hold_ref_, error);
-  platform::GameObject* target = o ? refs.object(hold_target_, error) : nullptr;
-  if (!o || !target) {
-    hold_ref_.clear();
-    return;
-  }
-  o->transform().set_position(target->transform().position());
 }
 
 bool Autoplay::wait_until(const std::function<bool()>& done, float seconds, const std::string& what) {
@@ -112,21 +101,49 @@ bool Autoplay::enter_loaded_scene(const std::string& scene) {
   return wait_until([&] { return host_.engine().scenes().active_name() == scene; }, 5, "the scene " + scene);
 }
 
+bool Autoplay::set_autopilot(bool on) {
+  ScenarioRefs refs(host_.engine());
+  std::string error;
+  platform::Component* pilot = refs.component("Autopilot", error);
+  if (!pilot) {
+    say("no autopilot: " + error);
+    return false;
+  }
+  pilot->set_enabled(on);
+  return true;
+}
+
+// The ambulance's place, to the centimetre, for the trace.
+std::string Autoplay::where() const {
+  const platform::Transform* car = gameplay::chosen_vehicle();
+  if (!car) return "nowhere";
+  const platform::Vec3 p = car->position();
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+  return text;
+}
+
 bool Autoplay::play_level(int round) {
   const int level = keys::kLevelNo.get() + 1;
+  const std::string name = "level " + std::to_string(level);
   if (!wait_until([&] { return active("#PickPatient"); }, 10, "the end of the accident cut-scene")) return false;
-  say("level " + std::to_string(level) + ": the accident cut-scene is over, driving to the patient");
-  hold_ref_ = "_Player";
-  hold_target_ = "#PickPatient";
-  if (!wait_until([&] { return !active("#PickPatient"); }, 10, "the patient to be loaded")) return false;
-  hold_ref_.clear();
-  say("level " + std::to_string(level) + ": patient loaded");
+  say(name + ": the accident cut-scene is over, driving to the patient");
+  // The autopilot drives the real vehicle: along the route to the patient, then to the hospital.
+  if (!set_autopilot(true)) return false;
+  const double started = host_.engine().clock().time;
+  auto elapsed = [&] {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", host_.engine().clock().time - started);
+    return std::string(text);
+  };
+  if (!wait_until([&] { return !active("#PickPatient"); }, 120, "the patient to be loaded")) return false;
+  say(name + ": patient loaded after " + elapsed() + " at " + where());
   if (!wait_until([&] { return active("#ParkPos"); }, 12, "the loading cut-scene")) return false;
-  hold_ref_ = "_Player";
-  hold_target_ = "#ParkPos";
   const int before = keys::kCoins.get();
-  if (!wait_until([&] { return !active("#ParkPos"); }, 10, "the drop-off")) return false;
-  hold_ref_.clear();
+  if (!wait_until([&] { return !active("#ParkPos"); }, 120, "the drop-off")) return false;
+  level_times_.push_back(host_.engine().clock().time - started);
+  say(name + ": delivered after " + elapsed() + " at " + where());
+  set_autopilot(false);
   // A delivery offers to double the pay by video; the autoplay declines and lets the tally run.
   if (!wait_until([&] { return active("_UIManager.DoubleRewardPanel"); }, 10, "the double-reward offer")) return false;
   if (!press("_UIManager.DoubleRewardPanel/NoThanksButton")) return false;

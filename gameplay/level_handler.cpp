@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/vehicle.h"
 
 namespace gameplay {
 
@@ -145,6 +146,8 @@ void LevelHandler::ReviveReward() {
     platform::Transform& vehicle = Vehicles[static_cast<std::size_t>(weapon)]->transform();
     vehicle.set_position(player->LastcheckPointPos->position());
     vehicle.set_rotation(player->LastcheckPointPos->rotation());
+    // It comes back standing, not with the speed it went into the river with.
+    if (auto* wheels = vehicle.game_object().get_component<platform::Vehicle>()) wheels->stop_motion();
     // Put back at rest: the speed it had when it went into the fail zone is no start for a revive.
     if (auto* body = vehicle.game_object().get_component<platform::Rigidbody>(); body && body->is_active_and_enabled())
       body->set_velocity({});

@@ -59,24 +59,35 @@ def trigger(name, tag, pos, size, enabled=True):
     return {"name": name, "tag": tag, "position": pos, "components": [box]}
 
 
-def person(name, pos, index, color):
+def mover(pos, to, speed):
+    """Traffic moved by code (its collider follows, nothing pushes it): back and forth between where it
+    stands and `to`, at `speed` m/s, once the accident cut-scene is over."""
+    return [{"type": "TrafficMover", "Waypoints": [pos, to], "speed": speed, "StartDelay": 5.0}]
+
+
+def person(name, pos, index, color, to):
+    """A pedestrian walking the pavement beside a road."""
     return {"name": name, "tag": "TrafficCar", "position": pos,
             "components": [{"type": "BoxCollider", "size": [0.6, 1.8, 0.6]},
                            {"type": "MeshRenderer", "color": color},
-                           {"type": "TrafficeOrHumanCheck", "HumanCarCheck": False, "index": index}]}
+                           {"type": "TrafficeOrHumanCheck", "HumanCarCheck": False, "index": index}]
+            + mover(pos, to, 1.4)}
 
 
-def car(name, pos, color):
+def car(name, pos, color, to):
+    """A car driving its lane, 3 m beside the middle of the road."""
     return {"name": name, "tag": "TrafficCar", "position": pos,
             "components": [{"type": "BoxCollider", "size": [2.0, 1.5, 4.2]},
                            {"type": "MeshRenderer", "color": color},
-                           {"type": "TrafficeOrHumanCheck", "HumanCarCheck": True, "index": 0}]}
+                           {"type": "TrafficeOrHumanCheck", "HumanCarCheck": True, "index": 0}]
+            + mover(pos, to, 8.0)}
 
 
 def level(n, L):
     root = f"Level{n}"
     site, hospital = L["site"], L["hospital"]
     x0, z0 = L["start"]
+    river_end = L["cross_z"] - 8
     stage = [
         solid("Ground", [0, -0.5, 0], [400, 1, 400], GRASS),
         road("RoadNorthSouth", [0, 0.01, 0], [12, 0.02, 320]),
@@ -132,19 +143,21 @@ def level(n, L):
         trigger("MapTrigger", "DestroyMap", [0, 1.5, z0 + 20], [12, 3, 1]),
         trigger("CheckPoint1", "CheckPoint", [0, 1.5, z0 + 40], [12, 3, 1]),
         trigger("CheckPoint2", "CheckPoint", [0, 1.5, z0 + 80], [12, 3, 1]),
-        # The river beside the road: armed once the map trigger is passed.
-        {"name": "FailZone", "tag": "GameOver", "position": [L["river_x"], -0.4, 0],
-         "components": [{"type": "BoxCollider", "is_trigger": True, "size": [20, 2, 300], "enabled": False},
+        # The river beside the road, south of the cross road (which has no bridge): armed once the map
+        # trigger is passed.
+        {"name": "FailZone", "tag": "GameOver", "position": [L["river_x"], -0.4, (river_end - 150) / 2],
+         "components": [{"type": "BoxCollider", "is_trigger": True, "size": [20, 2, river_end + 150],
+                         "enabled": False},
                         {"type": "MeshRenderer", "color": [0.1, 0.3, 0.7]}]},
     ]
     traffic = {
         "name": "Traffic",
         "children": [
-            person("Pedestrian1", [8, 0.9, z0 + 30], 0, [0.2, 0.4, 0.8]),
-            person("Pedestrian2", [-8, 0.9, z0 + 60], 1, [0.8, 0.4, 0.2]),
-            person("Pedestrian3", [8, 0.9, L["cross_z"] + 8], 0, [0.4, 0.7, 0.3]),
-            car("Car1", [-3, 0.75, z0 + 50], [0.9, 0.9, 0.1]),
-            car("Car2", [3, 0.75, L["cross_z"] - 20], [0.2, 0.8, 0.9]),
+            person("Pedestrian1", [8, 0.9, z0 + 30], 0, [0.2, 0.4, 0.8], [8, 0.9, z0 + 70]),
+            person("Pedestrian2", [-8, 0.9, z0 + 60], 1, [0.8, 0.4, 0.2], [-8, 0.9, z0 + 20]),
+            person("Pedestrian3", [8, 0.9, L["cross_z"] + 8], 0, [0.4, 0.7, 0.3], [30, 0.9, L["cross_z"] + 8]),
+            car("Car1", [-3, 0.75, z0 + 50], [0.9, 0.9, 0.1], [-3, 0.75, L["cross_z"] - 12]),
+            car("Car2", [3, 0.75, L["cross_z"] - 20], [0.2, 0.8, 0.9], [3, 0.75, z0 + 60]),
         ],
     }
     return {"name": root, "children": stage + [accident, hospital_obj, mission] + route + [traffic]}

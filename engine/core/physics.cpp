@@ -67,6 +67,7 @@ void Physics::track(Collider& c) {
 void Physics::untrack(Collider& c) {
   if (Entry* entry = entry_of(c)) {
     const auto index = static_cast<std::uint32_t>(entry - active_.data());
+    vehicles_.body_removed(world_.rigid_body(c.physics_id()));
     world_.remove(c.physics_id());
     A::collider_id(c) = 0;
     // The last entry fills the gap and the world learns its new index.
@@ -132,7 +133,9 @@ void Physics::step(float dt) {
       e.rotation = r;
     }
   }
+  vehicles_.step(world_, dt);
   world_.step(dt);
+  vehicles_.publish();
   for (ColliderId id : world_.moved()) {
     const std::uint32_t index = world_.user_index(id);
     if (index >= active_.size()) continue;  // never: each collider of ours keeps its index

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/physics/physics_world.h"
+#include "engine/core/vehicles.h"
 #include "platform/physics.h"
 
 namespace engine {
@@ -28,6 +29,7 @@ class Physics {
   std::optional<platform::LineHit> line_cast(platform::Vec3 from, platform::Vec3 to) const;
 
   PhysicsWorld& world() { return world_; }
+  Vehicles& vehicles() { return vehicles_; }
   /// Colliders taking part, including those whose box the world refused.
   std::size_t collider_count() const { return active_.size() + refused_.size(); }
 
@@ -50,6 +52,7 @@ class Physics {
   void dispatch(const ContactEvent& e);
 
   PhysicsWorld world_;
+  Vehicles vehicles_;
   std::vector<Entry> active_;
   // Colliders whose box the world refused (logged): kept so a change of their body tries again.
   std::vector<platform::Collider*> refused_;

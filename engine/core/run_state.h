@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/car_controller.h"
+#include "platform/vehicle.h"
 
 namespace platform {
 class GameObject;
@@ -20,6 +21,8 @@ struct RunState {
   bool audio_paused = false;
   /// The car controller's settings every vehicle of the run steers by.
   platform::CarControllerSettings car_controller;
+  /// The driver's controls, written by every input device and the autopilot.
+  platform::DriverInput driver;
 };
 
 }  // namespace engine

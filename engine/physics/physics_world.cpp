@@ -308,6 +308,19 @@ void PhysicsWorld::set_kinematic(ColliderId id, bool kinematic) {
   if (was_enabled) attach(*c);
 }
 
+btRigidBody* PhysicsWorld::rigid_body(ColliderId id) {
+  Collider* c = find(id);
+  if (!c || !c->enabled || c->kind == BodyKind::Static || c->trigger) return nullptr;
+  return c->body.get();
+}
+
+platform::Vec3 PhysicsWorld::half_extents(ColliderId id) const {
+  const Collider* c = find(id);
+  if (!c) return {};
+  const btVector3 h = c->shape->getHalfExtentsWithMargin();
+  return {h.x(), h.y(), h.z()};
+}
+
 void PhysicsWorld::set_pose(ColliderId id, platform::Vec3 position, platform::Quat rotation) {
   Collider* c = find(id);
   if (!c) return;

@@ -67,6 +67,10 @@ class PhysicsWorld {
   // For other engine services that simulate in the same world (vehicles); bodies
   // they add are never reported in events or moved().
   btDiscreteDynamicsWorld& bullet_world() { return *world_; }
+  // The Bullet body of an enabled dynamic or kinematic collider (a vehicle's chassis), else nullptr.
+  btRigidBody* rigid_body(ColliderId id);
+  // The box's half extents after scaling (zero for unknown ids).
+  platform::Vec3 half_extents(ColliderId id) const;
 
  private:
   struct Collider {

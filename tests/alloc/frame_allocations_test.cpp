@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/game_host.h"
+#include "app/scenario_refs.h"
 #include "menu/change_colors.h"
 #include "menu/mouse_orbit_improved.h"
 #include "platform/object.h"
@@ -130,5 +131,38 @@ TEST(SteadyFrames, reflection_faces_and_the_paint_changer_allocate_nothing) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SteadyFrames, testing::Values(SceneCase{"GamePlay"}, SceneCase{"MainMenu"}),
                          [](const testing::TestParamInfo<SceneCase>& p) { return std::string(p.param.scene); });
+
+// The gameplay frame while the autopilot drives the ambulance on its wheels and the traffic moves.
+TEST(SteadyFramesDriving, allocate_nothing_while_the_ambulance_drives) {
+  test::TempFolder data;
+  app::HostConfig config;
+  config.assets_dir = std::filesystem::path(AMB_SOURCE_DIR) / "assets";
+  config.data_dir = data.path();
+  config.internet = false;
+  app::GameHost host(config);
+  host.store().write_int("LevelNo", 0);
+  host.store().write_int("WeaponNo", 0);
+  ASSERT_TRUE(host.start("GamePlay"));
+  // Past the accident cut-scene, then the autopilot takes the wheel and the drive gets under way.
+  for (int i = 0; i < 320; ++i) host.frame(kFrame);
+  app::ScenarioRefs refs(host.engine());
+  std::string error;
+  platform::Component* pilot = refs.component("Autopilot", error);
+  ASSERT_NE(pilot, nullptr) << error;
+  pilot->set_enabled(true);
+  // Two seconds to get going: later it reaches the pick-up zone and holds still there.
+  for (int i = 0; i < 120; ++i) host.frame(kFrame);
+  platform::Transform* car = &refs.object("_Player", error)->transform();
+  const platform::Vec3 before = car->position();
+
+  g_allocations = 0;
+  t_counting = true;
+  for (int i = 0; i < kSteadyFrames; ++i) host.frame(kFrame);
+  t_counting = false;
+  EXPECT_EQ(g_allocations, 0) << "heap allocations over " << kSteadyFrames
+                              << " frames of driving (AMB_ALLOC_TRACE=8 prints where)";
+  EXPECT_GT(platform::distance(car->position(), before), 30.0f) << "the ambulance did not drive";
+  host.stop();
+}
 
 }  // namespace
