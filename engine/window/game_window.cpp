@@ -1,5 +1,6 @@
 // Events, drawing and screenshots of the windowed game.
 #include "engine/window/game_window.h"
+#include "engine/window/sdl_api.h"
 
 #include <SDL.h>
 
@@ -41,7 +42,7 @@ bool GameWindow::open(const WindowOptions& options, const std::filesystem::path&
 
 void GameWindow::pump(Engine& engine, bool player_input) {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (sdl().SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) {
       closed_ = true;
       engine.request_quit();

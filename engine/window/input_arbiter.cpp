@@ -1,5 +1,6 @@
 // Devices to game input: keys by bindings, pointer presses through the press path, gamepads.
 #include "engine/window/input_arbiter.h"
+#include "engine/window/sdl_api.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +59,7 @@ InputArbiter::InputArbiter() {
 }
 
 InputArbiter::~InputArbiter() {
-  for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+  for (SDL_GameController* pad : pads_) sdl().SDL_GameControllerClose(pad);
 }
 
 platform::GameObject* InputArbiter::button_at(const DrawList& ui, platform::Vec2 p) {
@@ -136,12 +137,12 @@ void InputArbiter::handle(const SDL_Event& e, const DrawList& ui) {
       break;
     }
     case SDL_CONTROLLERDEVICEADDED:
-      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
+      if (SDL_GameController* pad = sdl().SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
       for (auto it = pads_.begin(); it != pads_.end(); ++it) {
-        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
-          SDL_GameControllerClose(*it);
+        if (sdl().SDL_JoystickInstanceID(sdl().SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+          sdl().SDL_GameControllerClose(*it);
           pads_.erase(it);
           break;
         }

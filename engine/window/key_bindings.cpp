@@ -1,5 +1,6 @@
 // Key bindings: SDL key names per game key, from built-in defaults and the player's file.
 #include "engine/window/key_bindings.h"
+#include "engine/window/sdl_api.h"
 
 #include <SDL.h>
 
@@ -48,7 +49,9 @@ bool KeyBindings::load(const std::filesystem::path& file, std::string& error) {
     }
     std::vector<int> codes;
     for (const auto& v : value) {
-      const SDL_Keycode code = v.is_string() ? SDL_GetKeyFromName(v.get<std::string>().c_str()) : SDLK_UNKNOWN;
+      const SdlApi* api = sdl_api();
+      const SDL_Keycode code =
+          v.is_string() && api != nullptr ? api->SDL_GetKeyFromName(v.get<std::string>().c_str()) : SDLK_UNKNOWN;
       if (code == SDLK_UNKNOWN) {
         error = file.string() + ": \"" + name + "\" names a key SDL does not know: " + v.dump();
         ok = false;

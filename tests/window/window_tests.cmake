@@ -3,7 +3,8 @@
 file(GLOB WINDOW_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/window/*_test.cpp)
 if(WINDOW_TESTS AND TARGET amb_window AND TARGET game)
   add_executable(test_window ${WINDOW_TESTS})
-  target_link_libraries(test_window PRIVATE app_lib engine game amb_window test_support)
+  # The tests push SDL events themselves: they link SDL, which the window then finds already loaded.
+  target_link_libraries(test_window PRIVATE app_lib engine game amb_window test_support PkgConfig::SDL2)
   amb_warnings(test_window)
   find_program(XVFB_RUN xvfb-run)
   if(XVFB_RUN)
