@@ -1,46 +1,23 @@
 // The runner's banner and native ad keys: what a script may give, what it is told when it is wrong.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "app/scenario_runner.h"
+#include "tests/app/script_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ScriptRun {
-  int status;
-  std::vector<nlohmann::json> lines;
-  bool has(const char* kind, const std::string& text) const {
-    for (const auto& l : lines)
-      if (l.value("kind", "") == kind && l.dump().find(text) != std::string::npos) return true;
-    return false;
-  }
-};
+using test::ScriptRun;
 
 // Runs a script from a folder holding media/icon.png, on the engine fixtures.
 ScriptRun run(const std::string& text) {
-  std::string pattern = (fs::temp_directory_path() / "amb-adkeys-XXXXXX").string();
-  fs::path dir = mkdtemp(pattern.data());
-  fs::create_directories(dir / "media");
-  fs::copy_file(fs::path(AMB_SOURCE_DIR) / "tests/scenarios/monetization/media/native_icon.png", dir / "media/icon.png");
-  std::ofstream(dir / "s.json") << text;
-  app::RunnerOptions options;
-  options.script = dir / "s.json";
-  options.assets_dir = fs::path(AMB_TEST_FIXTURES) / "engine";
-  testing::internal::CaptureStdout();
-  const int status = app::ScenarioRunner(options).run();
-  std::stringstream out(testing::internal::GetCapturedStdout());
-  fs::remove_all(dir);
-  ScriptRun r{status, {}};
-  for (std::string line; std::getline(out, line);) r.lines.push_back(nlohmann::json::parse(line));
-  return r;
+  return test::run_script(text, fs::path(AMB_TEST_FIXTURES) / "engine", [](const fs::path& dir) {
+    fs::create_directories(dir / "media");
+    fs::copy_file(fs::path(AMB_SOURCE_DIR) / "tests/scenarios/monetization/media/native_icon.png", dir / "media/icon.png");
+  });
 }
 
 TEST(AdKeys, banner_and_native_settings_are_taken_and_bad_ones_reported) {

@@ -1,44 +1,18 @@
 // The runner's render-model parts: the graphics device keys and malformed render checks.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "app/scenario_runner.h"
+#include "tests/app/script_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ScriptRun {
-  int status;
-  std::vector<nlohmann::json> lines;
-  bool has(const char* kind, const std::string& text) const {
-    for (const auto& l : lines)
-      if (l.value("kind", "") == kind && l.dump().find(text) != std::string::npos) return true;
-    return false;
-  }
-};
+using test::ScriptRun;
 
-ScriptRun run(const std::string& text) {
-  std::string pattern = (fs::temp_directory_path() / "amb-render-XXXXXX").string();
-  fs::path dir = mkdtemp(pattern.data());
-  std::ofstream(dir / "s.json") << text;
-  app::RunnerOptions options;
-  options.script = dir / "s.json";
-  options.assets_dir = fs::path(AMB_TEST_FIXTURES) / "gameplay";
-  testing::internal::CaptureStdout();
-  const int status = app::ScenarioRunner(options).run();
-  std::stringstream out(testing::internal::GetCapturedStdout());
-  fs::remove_all(dir);
-  ScriptRun r{status, {}};
-  for (std::string line; std::getline(out, line);) r.lines.push_back(nlohmann::json::parse(line));
-  return r;
-}
+ScriptRun run(const std::string& text) { return test::run_script(text, fs::path(AMB_TEST_FIXTURES) / "gameplay"); }
 
 TEST(RenderDevice, device_keys_of_the_graphics_device_are_taken_and_bad_ones_reported) {
   const std::string ok = R"({"start": "Materials",

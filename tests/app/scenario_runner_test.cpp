@@ -9,31 +9,16 @@
 #include <sstream>
 
 #include "app/scenario_runner.h"
+#include "tests/app/script_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ScriptRun {
-  int status;
-  std::vector<nlohmann::json> lines;
-};
+using test::ScriptRun;
 
 ScriptRun run_script(const std::string& text, const fs::path& assets = fs::path(AMB_TEST_FIXTURES) / "engine") {
-  std::string pattern = (fs::temp_directory_path() / "amb-runner-XXXXXX").string();
-  fs::path dir = mkdtemp(pattern.data());
-  fs::path script = dir / "scenario.json";
-  std::ofstream(script) << text;
-  app::RunnerOptions options;
-  options.script = script;
-  options.assets_dir = assets;
-  testing::internal::CaptureStdout();
-  int status = app::ScenarioRunner(options).run();
-  std::stringstream out(testing::internal::GetCapturedStdout());
-  fs::remove_all(dir);
-  ScriptRun r{status, {}};
-  for (std::string line; std::getline(out, line);) r.lines.push_back(nlohmann::json::parse(line));
-  return r;
+  return test::run_script(text, assets);
 }
 
 struct ExitCase {

@@ -5,9 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-#include <set>
 #include <string>
 
 #include "crosspromo/video_cross_promotion_handler.h"
@@ -17,45 +14,14 @@
 namespace {
 
 using crosspromo::VideoCrossPromotionHandler;
+using crosspromo_test::bytes_of;
 using crosspromo_test::Game;
 using crosspromo_test::media;
-using crosspromo_test::TempDir;
+using crosspromo_test::names_in;
 namespace fs = std::filesystem;
 
-std::string bytes_of(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> names_in(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-  return names;
-}
-
-class CacheKill : public ::testing::Test {
+class CacheKill : public crosspromo_test::CachedVideoPromotion {
  protected:
-  std::string descriptor(int version) const {
-    return "{\"Version\": " + std::to_string(version) + ", \"AppsList-Android\": [{\"AppTitle\": \"A\", \"VideoURL\": \"" +
-           server_.url("/v.mp4") + "\", \"IconURL\": \"" + server_.url("/i.png") +
-           "\", \"LoadingImageURL\": \"-\", \"Id\": \"com.a\", \"IsFullScreen\": \"Yes\", \"IsLoading\": \"No\"}]}";
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(server_.is_running());
-    server_.set_route("/promo.json", engine::LoopbackRoute::text(descriptor(1)));
-    server_.set_route("/v.mp4", engine::LoopbackRoute::file_bytes(media("promo_a.mp4").string()));
-    server_.set_route("/i.png", engine::LoopbackRoute::file_bytes(media("icon.png").string()));
-    Game first(data_.path(), "CrossPromoVideo");
-    ASSERT_TRUE(first.started());
-    first.component<VideoCrossPromotionHandler>()->configFileUrl = server_.url("/promo.json");
-    ASSERT_TRUE(first.run_until([] { return platform::file_exists("VideoCrossPromo_0.mp4") && platform::file_exists("Icon_0.png"); }));
-    first.frames(3);
-    before_descriptor_ = bytes_of(data_.path() / "VideoCrossPromotion.json");
-    before_video_ = bytes_of(data_.path() / "VideoCrossPromo_0.mp4");
-    before_names_ = names_in(data_.path());
-  }
-
   /// Runs a start of the game in a child process that kills itself once ready_to_die holds (checked every frame).
   void run_child_until_killed(const std::function<bool(Game&)>& ready_to_die) {
     const pid_t child = ::fork();
@@ -77,12 +43,6 @@ class CacheKill : public ::testing::Test {
     ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
   }
-
-  TempDir data_;
-  engine::LoopbackServer server_;
-  std::string before_descriptor_;
-  std::string before_video_;
-  std::set<std::string> before_names_;
 };
 
 TEST_F(CacheKill, killed_during_the_descriptor_download_keeps_the_old_descriptor) {

@@ -2,8 +2,6 @@
 // update cut short before its images are in is run again, forced, at the next start.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "crosspromo/self_cross_promotion_handler.h"
@@ -15,16 +13,12 @@ namespace {
 
 using crosspromo::SelfCrossPromotionHandler;
 using crosspromo::VideoCrossPromotionHandler;
+using crosspromo_test::bytes_of;
 using crosspromo_test::Game;
 using crosspromo_test::LogLines;
 using crosspromo_test::media;
 using crosspromo_test::TempDir;
 namespace fs = std::filesystem;
-
-std::string bytes_of(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 int lines_starting(const LogLines& log, std::string_view start) {
   int n = 0;
@@ -32,33 +26,7 @@ int lines_starting(const LogLines& log, std::string_view start) {
   return n;
 }
 
-class VideoDownloadFaults : public ::testing::Test {
- protected:
-  std::string descriptor(int version) const {
-    return "{\"Version\": " + std::to_string(version) + ", \"AppsList-Android\": [{\"AppTitle\": \"A\", \"VideoURL\": \"" +
-           server_.url("/v.mp4") + "\", \"IconURL\": \"" + server_.url("/i.png") +
-           "\", \"LoadingImageURL\": \"-\", \"Id\": \"com.a\", \"IsFullScreen\": \"Yes\", \"IsLoading\": \"No\"}]}";
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(server_.is_running());
-    server_.set_route("/promo.json", engine::LoopbackRoute::text(descriptor(1)));
-    server_.set_route("/v.mp4", engine::LoopbackRoute::file_bytes(media("promo_a.mp4").string()));
-    server_.set_route("/i.png", engine::LoopbackRoute::file_bytes(media("icon.png").string()));
-    Game first(data_.path(), "CrossPromoVideo");
-    ASSERT_TRUE(first.started());
-    first.component<VideoCrossPromotionHandler>()->configFileUrl = server_.url("/promo.json");
-    ASSERT_TRUE(first.run_until([] { return platform::file_exists("VideoCrossPromo_0.mp4") && platform::file_exists("Icon_0.png"); }));
-    first.frames(3);
-    before_descriptor_ = bytes_of(data_.path() / "VideoCrossPromotion.json");
-    before_video_ = bytes_of(data_.path() / "VideoCrossPromo_0.mp4");
-  }
-
-  TempDir data_;
-  engine::LoopbackServer server_;
-  std::string before_descriptor_;
-  std::string before_video_;
-};
+using VideoDownloadFaults = crosspromo_test::CachedVideoPromotion;
 
 TEST_F(VideoDownloadFaults, endless_or_stalled_answers_fail_once_and_keep_the_cache) {
   struct Case {
