@@ -15,6 +15,12 @@ using platform::Key;
 
 void KeyboardDriver::update() {
   platform::DriverCommand c;
+  // While the gamepad was used last the game's keys are the pad's buttons; its own driver drives.
+  if (Input::last_device() == platform::InputDevice::Gamepad) {
+    steer_ = 0;
+    platform::driver_input().submit(platform::DriverSource::Keyboard, c);
+    return;
+  }
   c.throttle = Input::key(Key::Up) || Input::key(Key::W) ? 1.0f : 0.0f;
   c.brake = Input::key(Key::Down) || Input::key(Key::S) ? 1.0f : 0.0f;
   c.handbrake = Input::key(Key::Space);

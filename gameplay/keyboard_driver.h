@@ -6,7 +6,8 @@
 namespace gameplay {
 
 /// Writes the keys to the driver input each frame as the keyboard; the steering follows the car
-/// controller's mode: at once with buttons, turned in gradually with the wheel or tilt.
+/// controller's mode: at once with buttons, turned in gradually with the wheel or tilt. While the gamepad
+/// was used last it reports nothing (the pad's buttons stand for the keys then).
 class KeyboardDriver : public platform::Component {
   AMB_COMPONENT(KeyboardDriver)
  public:

@@ -7,7 +7,8 @@ namespace gameplay {
 
 /// The buttons of the driving controls call these on pointer down and up; every frame the held buttons
 /// go to the driver input as the touch source. Steering buttons steer at once in the buttons mode and
-/// turn the wheel in gradually in the wheel and tilt modes.
+/// turn the wheel in gradually in the wheel and tilt modes. In tilt mode on a device that tilts itself
+/// (a phone), the tilt steers while a pedal is held and the steering buttons are not shown.
 class TouchDriver : public platform::Component {
   AMB_COMPONENT(TouchDriver)
  public:
@@ -25,6 +26,11 @@ class TouchDriver : public platform::Component {
   void LeftUp() { left = false; }
   void RightDown() { right = true; }
   void RightUp() { right = false; }
+
+  /// Lets go of every button (the controls were hidden under the finger).
+  void release();
+  /// The device's own tilt steers rather than the steering buttons.
+  static bool tilt_steers();
 
   void update() override;
   void on_disable() override;

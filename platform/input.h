@@ -1,4 +1,4 @@
-// Input: keys (with the device back key), touches and the mouse, polled each frame.
+// Input: keys (with the device back key), touches, the mouse, a gamepad and the device's tilt, polled each frame.
 #pragma once
 
 #include <span>
@@ -15,6 +15,27 @@ enum class Key {
   Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
   Tab, Backspace, LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
   Count
+};
+
+/// The device that gave the player's input last; the pointer is a mouse or a finger.
+enum class InputDevice { None, Keyboard, Pointer, Gamepad };
+
+/// A game controller's driving controls, past their dead zones.
+struct GamepadState {
+  bool connected = false;
+  float steer = 0;     // -1 full left .. 1 full right: the left stick, or the d-pad
+  float throttle = 0;  // 0..1: the right trigger, or d-pad up
+  float brake = 0;     // 0..1: the left trigger, or d-pad down
+  bool handbrake = false;
+};
+
+/// Which way gravity pulls in a tilting device's frame, in g: x to the device's right, y up its face's
+/// top edge, z out of its face. Tilted to the right (right side down), x is positive.
+struct Tilt {
+  bool present = false;  // the device has a tilt sensor that reports
+  /// What tilts: the game controller (its accelerometer) or the touch device itself.
+  InputDevice device = InputDevice::None;
+  Vec3 gravity;
 };
 
 struct Touch {
@@ -40,6 +61,12 @@ class Input {
   static float mouse_wheel();
   /// Whether a mouse button (0 left, 1 right, 2 middle) is held.
   static bool mouse_button(int button);
+  /// The device the player used last (None before any, and in headless runs).
+  static InputDevice last_device();
+  /// The game controller's driving controls (all zero without one).
+  static const GamepadState& gamepad();
+  /// The device's tilt; not present without a tilt sensor.
+  static const Tilt& tilt();
   /// A key by its name ("Escape", "Back", "Space", ...).
   static bool key_from_name(std::string_view name, Key& out);
 };

@@ -1,4 +1,4 @@
-// Keys, touches and the mouse as the frame sees them; fed by the window or a scenario.
+// Keys, touches, the mouse, a gamepad and the tilt as the frame sees them; fed by the window or a scenario.
 #pragma once
 
 #include <array>
@@ -22,6 +22,10 @@ class InputState {
     wheel_ = wheel;
     buttons_[1] = right;
   }
+  void set_last_device(platform::InputDevice d) { last_device_ = d; }
+  void set_gamepad(const platform::GamepadState& pad) { gamepad_ = pad; }
+  /// Also the test hook for a device tilt in runs without a sensor.
+  void set_tilt(const platform::Tilt& tilt) { tilt_ = tilt; }
   /// Forgets what happened only in this frame.
   void end_frame() {
     pressed_.fill(false);
@@ -38,6 +42,9 @@ class InputState {
   platform::Vec2 mouse_delta() const { return mouse_delta_; }
   float wheel() const { return wheel_; }
   bool button(int b) const { return b >= 0 && b < 3 && buttons_[static_cast<std::size_t>(b)]; }
+  platform::InputDevice last_device() const { return last_device_; }
+  const platform::GamepadState& gamepad() const { return gamepad_; }
+  const platform::Tilt& tilt() const { return tilt_; }
 
  private:
   static constexpr std::size_t kKeys = static_cast<std::size_t>(platform::Key::Count);
@@ -46,6 +53,9 @@ class InputState {
   platform::Vec2 mouse_delta_;
   float wheel_ = 0;
   std::array<bool, 3> buttons_{};
+  platform::InputDevice last_device_ = platform::InputDevice::None;
+  platform::GamepadState gamepad_;
+  platform::Tilt tilt_;
 };
 
 }  // namespace engine

@@ -208,6 +208,9 @@ std::span<const Touch> Input::touches() { return Engine::current().input().touch
 Vec2 Input::mouse_delta() { return Engine::current().input().mouse_delta(); }
 float Input::mouse_wheel() { return Engine::current().input().wheel(); }
 bool Input::mouse_button(int button) { return Engine::current().input().button(button); }
+InputDevice Input::last_device() { return Engine::current().input().last_device(); }
+const GamepadState& Input::gamepad() { return Engine::current().input().gamepad(); }
+const Tilt& Input::tilt() { return Engine::current().input().tilt(); }
 
 bool Input::key_from_name(std::string_view name, Key& out) {
   // SDL's key names; like SDL, letters in either case.

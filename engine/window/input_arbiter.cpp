@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/input_state.h"
 #include "engine/render/draw_list.h"
 #include "engine/ui/press.h"
+#include "platform/log.h"
 #include "platform/object.h"
 #include "platform/ui.h"
 
@@ -17,8 +19,18 @@ using platform::Key;
 
 namespace {
 
-constexpr float kStickDeadZone = 0.35f;
+constexpr float kStickDeadZone = 0.35f;  // the stick as arrow keys (menus)
 constexpr float kTriggerOn = 0.25f;
+constexpr float kSteerDeadZone = 0.12f;  // the stick as a wheel: a resting stick reads a little off centre
+constexpr float kPedalDeadZone = 0.05f;
+constexpr float kGravity = 9.80665f;      // m/s^2: SDL's accelerometers report in these
+
+// An axis past its dead zone, rescaled so that the edge of the zone reads 0 and full travel 1.
+float past_dead_zone(float v, float zone) {
+  const float a = std::fabs(v);
+  if (a <= zone) return 0;
+  return std::copysign(std::min(1.0f, (a - zone) / (1 - zone)), v);
+}
 
 float axis(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
 
@@ -137,19 +149,18 @@ void InputArbiter::handle(const SDL_Event& e, const DrawList& ui) {
       break;
     }
     case SDL_CONTROLLERDEVICEADDED:
-      if (SDL_GameController* pad = sdl().SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
+      open_pad(e.cdevice.which);
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
-      for (auto it = pads_.begin(); it != pads_.end(); ++it) {
-        if (sdl().SDL_JoystickInstanceID(sdl().SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
-          sdl().SDL_GameControllerClose(*it);
-          pads_.erase(it);
-          break;
-        }
-      }
-      if (pads_.empty()) {
-        stick_x_ = stick_y_ = accelerate_ = brake_ = 0;
-        std::fill(std::begin(pad_buttons_), std::end(pad_buttons_), false);
+      close_pad(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERSENSORUPDATE:
+      if (e.csensor.sensor == SDL_SENSOR_ACCEL && tilt_pad_ &&
+          sdl().SDL_JoystickInstanceID(sdl().SDL_GameControllerGetJoystick(tilt_pad_)) == e.csensor.which) {
+        // The accelerometer feels the push that holds the pad up; gravity pulls the other way.
+        tilt_.present = true;
+        tilt_.device = InputDevice::Gamepad;
+        tilt_.gravity = {-e.csensor.data[0] / kGravity, -e.csensor.data[1] / kGravity, -e.csensor.data[2] / kGravity};
       }
       break;
     case SDL_CONTROLLERAXISMOTION: {
@@ -158,7 +169,8 @@ void InputArbiter::handle(const SDL_Event& e, const DrawList& ui) {
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stick_y_ = v;
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) accelerate_ = v;
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) brake_ = v;
-      if (std::fabs(v) > kStickDeadZone) use(InputDevice::Gamepad);
+      const bool trigger = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+      if (std::fabs(v) > (trigger ? kPedalDeadZone : kStickDeadZone)) use(InputDevice::Gamepad);
       break;
     }
     case SDL_CONTROLLERBUTTONDOWN:
@@ -172,6 +184,54 @@ void InputArbiter::handle(const SDL_Event& e, const DrawList& ui) {
     default:
       break;
   }
+}
+
+void InputArbiter::open_pad(int device_index) {
+  SDL_GameController* pad = sdl().SDL_GameControllerOpen(device_index);
+  if (!pad) return;
+  pads_.push_back(pad);
+  if (tilt_pad_) return;
+  if (sdl().SDL_GameControllerHasSensor(pad, SDL_SENSOR_ACCEL) &&
+      sdl().SDL_GameControllerSetSensorEnabled(pad, SDL_SENSOR_ACCEL, SDL_TRUE) == 0) {
+    tilt_pad_ = pad;
+    const char* name = sdl().SDL_GameControllerName(pad);
+    platform::log(std::string("Tilt steering: the accelerometer of ") + (name ? name : "the game controller") +
+                  " tilts the wheel");
+  } else if (!said_no_tilt_) {
+    said_no_tilt_ = true;
+    platform::log("Tilt steering: the game controller has no accelerometer, so there is no tilt; the stick steers");
+  }
+}
+
+void InputArbiter::close_pad(SDL_JoystickID id) {
+  for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+    if (sdl().SDL_JoystickInstanceID(sdl().SDL_GameControllerGetJoystick(*it)) != id) continue;
+    if (*it == tilt_pad_) {
+      tilt_pad_ = nullptr;
+      tilt_ = {};
+    }
+    sdl().SDL_GameControllerClose(*it);
+    pads_.erase(it);
+    break;
+  }
+  if (pads_.empty()) {
+    stick_x_ = stick_y_ = accelerate_ = brake_ = 0;
+    std::fill(std::begin(pad_buttons_), std::end(pad_buttons_), false);
+  }
+}
+
+platform::GamepadState InputArbiter::gamepad() const {
+  platform::GamepadState pad;
+  pad.connected = !pads_.empty();
+  if (!pad.connected) return pad;
+  const bool* b = pad_buttons_;
+  pad.steer = past_dead_zone(stick_x_, kSteerDeadZone);
+  if (b[SDL_CONTROLLER_BUTTON_DPAD_LEFT] != b[SDL_CONTROLLER_BUTTON_DPAD_RIGHT])
+    pad.steer = b[SDL_CONTROLLER_BUTTON_DPAD_LEFT] ? -1.0f : 1.0f;
+  pad.throttle = b[SDL_CONTROLLER_BUTTON_DPAD_UP] ? 1.0f : past_dead_zone(std::max(0.0f, accelerate_), kPedalDeadZone);
+  pad.brake = b[SDL_CONTROLLER_BUTTON_DPAD_DOWN] ? 1.0f : past_dead_zone(std::max(0.0f, brake_), kPedalDeadZone);
+  pad.handbrake = b[SDL_CONTROLLER_BUTTON_X] || b[SDL_CONTROLLER_BUTTON_RIGHTSHOULDER];
+  return pad;
 }
 
 void InputArbiter::gamepad_keys() {
@@ -194,6 +254,10 @@ void InputArbiter::apply(InputState& input) {
   const auto& source = last_ == InputDevice::Gamepad ? gamepad_ : keyboard_;
   for (std::size_t k = 0; k < kKeys; ++k) input.set_key(static_cast<Key>(k), source[k]);
   input.set_mouse(mouse_delta_, wheel_, right_button_);
+  input.set_last_device(last_);
+  input.set_gamepad(gamepad());
+  // No sensor, no tilt: what a test hook set on the engine's input stays.
+  if (tilt_pad_) input.set_tilt(tilt_);
   if (!touches_.empty()) input.set_touches(touches_);
   touches_.clear();
   mouse_delta_ = {};

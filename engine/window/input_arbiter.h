@@ -1,5 +1,7 @@
 // One arbiter between the keyboard, the mouse, touches and gamepads: the device used last drives
-// the game's keys, and clicks and touches press widgets through the one press path.
+// the game's keys, and clicks and touches press widgets through the one press path. The gamepad's
+// sticks and triggers also reach the game as they are (its driver steers by them), and its
+// accelerometer, where it has one, as the device's tilt.
 #pragma once
 
 #include <SDL.h>
@@ -20,7 +22,7 @@ namespace engine {
 class InputState;
 struct DrawList;
 
-enum class InputDevice { None, Keyboard, Pointer, Gamepad };
+using platform::InputDevice;
 
 class InputArbiter {
  public:
@@ -35,6 +37,9 @@ class InputArbiter {
   /// Hands this frame's state to the engine's input (call once before each frame).
   void apply(InputState& input);
   InputDevice last_device() const { return last_; }
+  /// The gamepad's driving controls and the tilt, as the next apply hands them on.
+  platform::GamepadState gamepad() const;
+  const platform::Tilt& tilt() const { return tilt_; }
 
   /// The widget with a usable button under a window position, as drawn last; nullptr when none
   /// (or when a widget that catches the pointer lies on top).
@@ -47,6 +52,8 @@ class InputArbiter {
   static constexpr std::size_t kKeys = static_cast<std::size_t>(platform::Key::Count);
   void set_from_keyboard(platform::Key k, bool down);
   void gamepad_keys();
+  void open_pad(int device_index);
+  void close_pad(SDL_JoystickID id);
   void press_selected();
   void use(InputDevice d) { last_ = d; }
 
@@ -54,6 +61,9 @@ class InputArbiter {
   std::array<bool, kKeys> keyboard_{}, gamepad_{};
   std::vector<platform::Key> scratch_;
   std::vector<SDL_GameController*> pads_;
+  SDL_GameController* tilt_pad_ = nullptr;  // the pad whose accelerometer tilts, if any
+  platform::Tilt tilt_;
+  bool said_no_tilt_ = false;
   std::vector<platform::Touch> touches_;
   platform::GameObject* pressed_ = nullptr;  // the button a finger went down on
   platform::Vec2 mouse_delta_;

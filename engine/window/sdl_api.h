@@ -9,24 +9,27 @@
 namespace engine {
 
 // The SDL functions the window, its input and its key bindings call.
-#define AMB_WINDOW_SDL_FUNCTIONS(X) \
-  X(SDL_CreateWindow)               \
-  X(SDL_DestroyWindow)              \
-  X(SDL_GL_CreateContext)           \
-  X(SDL_GL_DeleteContext)           \
-  X(SDL_GL_GetDrawableSize)         \
-  X(SDL_GL_SetAttribute)            \
-  X(SDL_GL_SetSwapInterval)         \
-  X(SDL_GL_SwapWindow)              \
-  X(SDL_GameControllerClose)        \
-  X(SDL_GameControllerGetJoystick)  \
-  X(SDL_GameControllerOpen)         \
-  X(SDL_GetError)                   \
-  X(SDL_GetKeyFromName)             \
-  X(SDL_Init)                       \
-  X(SDL_JoystickInstanceID)         \
-  X(SDL_PollEvent)                  \
-  X(SDL_QuitSubSystem)              \
+#define AMB_WINDOW_SDL_FUNCTIONS(X)     \
+  X(SDL_CreateWindow)                   \
+  X(SDL_DestroyWindow)                  \
+  X(SDL_GL_CreateContext)               \
+  X(SDL_GL_DeleteContext)               \
+  X(SDL_GL_GetDrawableSize)             \
+  X(SDL_GL_SetAttribute)                \
+  X(SDL_GL_SetSwapInterval)             \
+  X(SDL_GL_SwapWindow)                  \
+  X(SDL_GameControllerClose)            \
+  X(SDL_GameControllerGetJoystick)      \
+  X(SDL_GameControllerHasSensor)        \
+  X(SDL_GameControllerName)             \
+  X(SDL_GameControllerOpen)             \
+  X(SDL_GameControllerSetSensorEnabled) \
+  X(SDL_GetError)                       \
+  X(SDL_GetKeyFromName)                 \
+  X(SDL_Init)                           \
+  X(SDL_JoystickInstanceID)             \
+  X(SDL_PollEvent)                      \
+  X(SDL_QuitSubSystem)                  \
   X(SDL_SetHint)
 
 struct SdlApi {

@@ -14,6 +14,22 @@ if(WINDOW_TESTS AND TARGET amb_window AND TARGET game)
   endif()
 endif()
 
+# A person drives every level in the window with the keyboard and with a gamepad, through SDL events
+# only: one test per device, so the two drives run side by side.
+file(GLOB WINDOW_DRIVE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/window/drive/*_test.cpp)
+if(WINDOW_DRIVE_TESTS AND TARGET amb_window AND TARGET game)
+  add_executable(test_window_drive ${WINDOW_DRIVE_TESTS})
+  target_link_libraries(test_window_drive PRIVATE app_lib engine game amb_window test_support PkgConfig::SDL2)
+  amb_warnings(test_window_drive)
+  if(XVFB_RUN)
+    foreach(device keyboard gamepad)
+      add_test(NAME window-drive/${device}
+               COMMAND ${CMAKE_SOURCE_DIR}/tools/window-test.sh $<TARGET_FILE:test_window_drive>
+                       --gtest_filter=LevelDrive.${device}_*)
+    endforeach()
+  endif()
+endif()
+
 # A sample of scenarios played in the window too: the same script ends the same way.
 set(WINDOW_SCENARIOS
   menu/start_level_1_loads_gameplay_on_the_load_button.json
