@@ -43,9 +43,12 @@ void GamepadDriver::update() {
     c.throttle = pad.throttle;
     c.brake = pad.brake;
     c.handbrake = pad.handbrake;
-    c.steer = tilting && tilt.present && tilt.device == platform::InputDevice::Gamepad
-                  ? tilt_steer(tilt, settings.tilt_sensitivity)
-                  : pad.steer;
+    // The pad's own tilt steers while a pedal is held: a pad put down at a slant, or merely held,
+    // never takes the wheel from another device.
+    if (tilting && tilt.present && tilt.device == platform::InputDevice::Gamepad)
+      c.steer = c.throttle > 0 || c.brake > 0 || c.handbrake ? tilt_steer(tilt, settings.tilt_sensitivity) : 0.0f;
+    else
+      c.steer = pad.steer;
   }
   platform::driver_input().submit(platform::DriverSource::Gamepad, c);
 }

@@ -12,8 +12,8 @@ namespace gameplay {
 float tilt_steer(const platform::Tilt& tilt, float sensitivity);
 
 /// Writes the controller to the driver input each frame as the gamepad. The stick is a wheel already,
-/// so it steers as it stands in every mode but tilt, where the controller's own tilt steers once it has
-/// one.
+/// so it steers as it stands in every mode but tilt, where the controller's own tilt steers (while a
+/// trigger or the handbrake is held) once it has an accelerometer.
 class GamepadDriver : public platform::Component {
   AMB_COMPONENT(GamepadDriver)
  public:
