@@ -1,6 +1,6 @@
 // The game drawn in a real window (Xvfb, Mesa's software GL): every production scene shows
 // something, the HUD's texts and the minimap have their pixels, a click presses the button under
-// it, and a steady frame's draw list touches no heap.
+// it, the on-screen pedals give way to the keyboard, and a steady frame's draw list touches no heap.
 //
 // This file replaces the global allocation functions for the whole test program; they only count
 // while a test asks them to.
@@ -225,6 +225,25 @@ TEST_F(GameWindowTest, click_on_a_button_runs_its_listener) {
   EXPECT_TRUE(active("/Canvas/LevelSelection"));
   EXPECT_EQ(platform::selected_object() ? platform::object_path(*platform::selected_object()) : "",
             "/Canvas/Store/SelectBtn");
+}
+
+TEST_F(GameWindowTest, on_screen_pedals_go_away_for_a_key_and_come_back_for_a_click) {
+  start("GamePlay", AMB_ASSETS_DIR, 10, {{"LevelNo", 0}});
+  ASSERT_TRUE(active("/Canvas/Controls/Accelerate"));
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = SDLK_w;
+    SDL_PushEvent(&e);
+  }
+  run(2);
+  EXPECT_FALSE(active("/Canvas/Controls/Accelerate"));
+  EXPECT_FALSE(active("/Canvas/Controls/Left"));
+  // A click anywhere, on no button at all, is the pointer in use again.
+  click({640, 100});
+  run(1);
+  EXPECT_TRUE(active("/Canvas/Controls/Accelerate"));
+  EXPECT_TRUE(active("/Canvas/Controls/Left"));
 }
 
 TEST_F(GameWindowTest, steady_mission_frame_builds_its_draw_list_without_the_heap) {
