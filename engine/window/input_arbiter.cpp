@@ -190,14 +190,23 @@ void InputArbiter::open_pad(int device_index) {
   SDL_GameController* pad = sdl().SDL_GameControllerOpen(device_index);
   if (!pad) return;
   pads_.push_back(pad);
+  pick_tilt_pad();
+}
+
+// The first pad with an accelerometer tilts; without one there is no tilt, said once.
+void InputArbiter::pick_tilt_pad() {
   if (tilt_pad_) return;
-  if (sdl().SDL_GameControllerHasSensor(pad, SDL_SENSOR_ACCEL) &&
-      sdl().SDL_GameControllerSetSensorEnabled(pad, SDL_SENSOR_ACCEL, SDL_TRUE) == 0) {
+  for (SDL_GameController* pad : pads_) {
+    if (!sdl().SDL_GameControllerHasSensor(pad, SDL_SENSOR_ACCEL) ||
+        sdl().SDL_GameControllerSetSensorEnabled(pad, SDL_SENSOR_ACCEL, SDL_TRUE) != 0)
+      continue;
     tilt_pad_ = pad;
     const char* name = sdl().SDL_GameControllerName(pad);
     platform::log(std::string("Tilt steering: the accelerometer of ") + (name ? name : "the game controller") +
                   " tilts the wheel");
-  } else if (!said_no_tilt_) {
+    return;
+  }
+  if (!pads_.empty() && !said_no_tilt_) {
     said_no_tilt_ = true;
     platform::log("Tilt steering: the game controller has no accelerometer, so there is no tilt; the stick steers");
   }
@@ -209,9 +218,11 @@ void InputArbiter::close_pad(SDL_JoystickID id) {
     if (*it == tilt_pad_) {
       tilt_pad_ = nullptr;
       tilt_ = {};
+      tilt_lost_ = true;
     }
     sdl().SDL_GameControllerClose(*it);
     pads_.erase(it);
+    pick_tilt_pad();
     break;
   }
   if (pads_.empty()) {
@@ -257,7 +268,8 @@ void InputArbiter::apply(InputState& input) {
   input.set_last_device(last_);
   input.set_gamepad(gamepad());
   // No sensor, no tilt: what a test hook set on the engine's input stays.
-  if (tilt_pad_) input.set_tilt(tilt_);
+  if (tilt_pad_ || tilt_lost_) input.set_tilt(tilt_);
+  tilt_lost_ = false;
   if (!touches_.empty()) input.set_touches(touches_);
   touches_.clear();
   mouse_delta_ = {};

@@ -54,6 +54,7 @@ class InputArbiter {
   void gamepad_keys();
   void open_pad(int device_index);
   void close_pad(SDL_JoystickID id);
+  void pick_tilt_pad();
   void press_selected();
   void use(InputDevice d) { last_ = d; }
 
@@ -64,6 +65,7 @@ class InputArbiter {
   SDL_GameController* tilt_pad_ = nullptr;  // the pad whose accelerometer tilts, if any
   platform::Tilt tilt_;
   bool said_no_tilt_ = false;
+  bool tilt_lost_ = false;  // the tilting pad went: the game hears no tilt from the next frame
   std::vector<platform::Touch> touches_;
   platform::GameObject* pressed_ = nullptr;  // the button a finger went down on
   platform::Vec2 mouse_delta_;
