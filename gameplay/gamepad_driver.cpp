@@ -36,8 +36,10 @@ void GamepadDriver::update() {
   const platform::GamepadState& pad = platform::Input::gamepad();
   const platform::CarControllerSettings& settings = platform::car_controller_settings();
   const platform::Tilt& tilt = platform::Input::tilt();
-  const bool tilting = settings.steering_mode == platform::SteeringMode::Tilt;
-  if (tilting && !tilt.present) say_no_tilt_once();
+  const bool tilt_mode = settings.steering_mode == platform::SteeringMode::Tilt;
+  if (tilt_mode && !tilt.present) say_no_tilt_once();
+  // Without sensitivity the tilt would steer nothing at all: the stick keeps the wheel then.
+  const bool tilting = tilt_mode && settings.tilt_sensitivity > 0;
   platform::DriverCommand c;
   if (pad.connected) {
     c.throttle = pad.throttle;

@@ -13,7 +13,8 @@ namespace gameplay {
 
 bool TouchDriver::tilt_steers() {
   const platform::Tilt& tilt = platform::Input::tilt();
-  return platform::car_controller_settings().steering_mode == platform::SteeringMode::Tilt && tilt.present &&
+  const platform::CarControllerSettings& settings = platform::car_controller_settings();
+  return settings.steering_mode == platform::SteeringMode::Tilt && settings.tilt_sensitivity > 0 && tilt.present &&
          tilt.device == platform::InputDevice::Pointer;
 }
 

@@ -8,7 +8,8 @@ namespace gameplay {
 /// The buttons of the driving controls call these on pointer down and up; every frame the held buttons
 /// go to the driver input as the touch source. Steering buttons steer at once in the buttons mode and
 /// turn the wheel in gradually in the wheel and tilt modes. In tilt mode on a device that tilts itself
-/// (a phone), the tilt steers while a pedal is held and the steering buttons are not shown.
+/// (a phone), the tilt steers while a pedal is held and the steering buttons are not shown; with no
+/// tilt sensitivity at all (the mission reads none until the settings store one) the buttons steer.
 class TouchDriver : public platform::Component {
   AMB_COMPONENT(TouchDriver)
  public:

@@ -92,19 +92,20 @@ TEST_F(DriverSources, gamepad_drives_as_the_gamepad_and_steers_by_stick_or_tilt_
     const char* name;
     SteeringMode mode;
     platform::Tilt tilt;
-    float steer;
+    float sensitivity, steer;
   };
   const Case cases[] = {
-      {"buttons mode: the stick", SteeringMode::Buttons, {}, 0.6f},
-      {"wheel mode: the stick", SteeringMode::Wheel, {}, 0.6f},
-      {"tilt mode without a sensor: the stick", SteeringMode::Tilt, {}, 0.6f},
-      {"tilt mode: the pad's tilt", SteeringMode::Tilt, tilted(-0.25f, InputDevice::Gamepad), -0.4f},
-      {"tilt mode, the phone tilts: the stick", SteeringMode::Tilt, tilted(-0.25f, InputDevice::Pointer), 0.6f},
-      {"buttons mode ignores the tilt", SteeringMode::Buttons, tilted(-0.25f, InputDevice::Gamepad), 0.6f},
+      {"buttons mode: the stick", SteeringMode::Buttons, {}, 2, 0.6f},
+      {"wheel mode: the stick", SteeringMode::Wheel, {}, 2, 0.6f},
+      {"tilt mode without a sensor: the stick", SteeringMode::Tilt, {}, 2, 0.6f},
+      {"tilt mode: the pad's tilt", SteeringMode::Tilt, tilted(-0.25f, InputDevice::Gamepad), 2, -0.4f},
+      {"tilt mode without sensitivity: the stick", SteeringMode::Tilt, tilted(-0.25f, InputDevice::Gamepad), 0, 0.6f},
+      {"tilt mode, the phone tilts: the stick", SteeringMode::Tilt, tilted(-0.25f, InputDevice::Pointer), 2, 0.6f},
+      {"buttons mode ignores the tilt", SteeringMode::Buttons, tilted(-0.25f, InputDevice::Gamepad), 2, 0.6f},
   };
   for (const Case& c : cases) {
     platform::car_controller_settings().steering_mode = c.mode;
-    platform::car_controller_settings().tilt_sensitivity = 2.0f;
+    platform::car_controller_settings().tilt_sensitivity = c.sensitivity;
     input().set_tilt(c.tilt);
     input().set_last_device(InputDevice::Gamepad);
     input().set_gamepad({true, 0.6f, 0.8f, 0, true});
@@ -167,6 +168,14 @@ TEST_F(DriverSources, on_screen_controls_give_way_to_the_keyboard_and_the_pad) {
        true, true},
       {"touch in tilt mode without a sensor", InputDevice::Pointer, SteeringMode::Tilt, {}, true, true},
   };
+  // Without sensitivity the phone's tilt steers nothing, so its steering buttons stay.
+  platform::car_controller_settings().steering_mode = SteeringMode::Tilt;
+  platform::car_controller_settings().tilt_sensitivity = 0;
+  input().set_tilt(tilted(0, InputDevice::Pointer));
+  input().set_last_device(InputDevice::Pointer);
+  run(1);
+  EXPECT_TRUE(find<gameplay::OnScreenControls>().steering_shown);
+  platform::car_controller_settings().tilt_sensitivity = 3.5f;
   for (const Case& c : cases) {
     platform::car_controller_settings().steering_mode = c.mode;
     input().set_tilt(c.tilt);

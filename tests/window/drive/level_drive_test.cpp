@@ -3,7 +3,8 @@
 // and hears only what a person's devices say: key events, and a virtual game controller's stick,
 // triggers and buttons, all through SDL's own event queue. The person is a small driver here that
 // looks at the route (the route agent's path), the ambulance and the traffic in front of it, and
-// presses keys or moves the stick; it never touches the game's driver input.
+// presses keys or moves the stick; it never touches the game's driver input. The virtual controller
+// also shows that its stick, triggers and buttons reach the game past their dead zones.
 //
 // Frames advance by a fixed step without waiting for the clock, at a small window size and the
 // lowest quality, so the drive takes seconds, not the minutes it takes on the road.
@@ -230,13 +231,19 @@ class Gamepad : public Hands {
     SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_X, w.handbrake ? 1 : 0);
   }
   platform::DriverSource source() const override { return platform::DriverSource::Gamepad; }
-
- private:
+  void stick(float x) {
+    if (joystick_) SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(x * 32767));
+  }
+  void button(SDL_GameControllerButton b, bool down) {
+    if (joystick_) SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0);
+  }
   // A trigger's raw axis spans the whole range; the controller reads its bottom as 0.
   void trigger(SDL_GameControllerAxis axis, float amount) {
     if (joystick_)
       SDL_JoystickSetVirtualAxis(joystick_, axis, static_cast<Sint16>(std::lround(-32768.0 + 65535.0 * amount)));
   }
+
+ private:
   int index_ = -1;
   SDL_Joystick* joystick_ = nullptr;
 };
@@ -402,6 +409,54 @@ TEST_F(LevelDrive, gamepad_drives_every_level_to_the_patient_and_the_hospital) {
     const Result r = drive(level, pad);
     EXPECT_GT(r.to_hospital, 0) << "level " << level + 1;
   }
+}
+
+TEST_F(LevelDrive, gamepad_stick_triggers_and_buttons_reach_the_game_past_their_dead_zones) {
+  engine::InputArbiter& arbiter = g_window->input();
+  auto deliver = [&] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) arbiter.handle(e, g_window->draw_list());
+  };
+  struct Case {
+    const char* name;
+    float stick, right_trigger, left_trigger;
+    bool dpad_left, x;
+    float steer, throttle, brake;
+    bool handbrake;
+  };
+  const Case cases[] = {
+      {"at rest", 0, 0, 0, false, false, 0, 0, 0, false},
+      {"a stick barely off centre steers nothing", 0.1f, 0, 0, false, false, 0, 0, 0, false},
+      {"past the dead zone the wheel turns from 0", 0.56f, 0, 0, false, false, 0.5f, 0, 0, false},
+      {"full left", -1, 0, 0, false, false, -1, 0, 0, false},
+      {"the d-pad steers full", 0.56f, 0, 0, true, false, -1, 0, 0, false},
+      {"half throttle", 0, 0.525f, 0, false, false, 0, 0.5f, 0, false},
+      {"full brake and the handbrake", 0, 0, 1, false, true, 0, 0, 1, true},
+  };
+  {
+    Gamepad pad;
+    ASSERT_TRUE(pad.attached()) << SDL_GetError();
+    deliver();
+    EXPECT_TRUE(arbiter.gamepad().connected) << "the window did not open the plugged-in controller";
+    for (const Case& c : cases) {
+      pad.stick(c.stick);
+      pad.trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, c.right_trigger);
+      pad.trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT, c.left_trigger);
+      pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, c.dpad_left);
+      pad.button(SDL_CONTROLLER_BUTTON_X, c.x);
+      deliver();
+      const platform::GamepadState state = arbiter.gamepad();
+      EXPECT_NEAR(state.steer, c.steer, 0.01f) << c.name;
+      EXPECT_NEAR(state.throttle, c.throttle, 0.01f) << c.name;
+      EXPECT_NEAR(state.brake, c.brake, 0.01f) << c.name;
+      EXPECT_EQ(state.handbrake, c.handbrake) << c.name;
+    }
+    EXPECT_EQ(arbiter.last_device(), platform::InputDevice::Gamepad);
+  }
+  // Unplugged while held: nothing stays pressed.
+  deliver();
+  EXPECT_FALSE(arbiter.gamepad().connected);
+  EXPECT_EQ(arbiter.gamepad().brake, 0.0f);
 }
 
 }  // namespace
