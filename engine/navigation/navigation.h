@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -38,6 +39,12 @@ class Navigation {
   Navigation(const Navigation&) = delete;
   Navigation& operator=(const Navigation&) = delete;
 
+  /// Where built meshes are kept, by a hash of their geometry and settings, so the same level loads its
+  /// mesh instead of building it again (empty: always build).
+  void set_cache_folder(std::filesystem::path folder) { cache_folder_ = std::move(folder); }
+  /// Meshes built (not loaded from the cache folder) by this navigation.
+  int builds() const { return builds_; }
+
   void add_source(platform::NavMeshSource* source);
   void remove_source(platform::NavMeshSource* source);
 
@@ -60,12 +67,17 @@ class Navigation {
  private:
   void build();
   void clear();
+  bool load_cached(std::uint64_t key);
+  void save_cached(std::uint64_t key, const unsigned char* data, int size, int polygons) const;
+  const char* adopt(unsigned char* data, int size, int polygons);
 
   NavBuildSettings settings_;
   std::vector<platform::NavMeshSource*> sources_;
   bool dirty_ = true;
   std::uint64_t revision_ = 1;
   int polygons_ = 0;
+  int builds_ = 0;
+  std::filesystem::path cache_folder_;
   dtNavMesh* mesh_ = nullptr;
   dtNavMeshQuery* query_ = nullptr;
   std::unique_ptr<dtQueryFilter> filter_;
