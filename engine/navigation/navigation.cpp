@@ -136,6 +136,7 @@ Navigation::Navigation(NavBuildSettings settings) : settings_(settings), filter_
 Navigation::~Navigation() { clear(); }
 
 void Navigation::clear() {
+  goal_memo_.valid = false;
   dtFreeNavMeshQuery(query_);
   dtFreeNavMesh(mesh_);
   query_ = nullptr;
@@ -358,11 +359,29 @@ bool Navigation::on_mesh(platform::Vec3 p) {
   ensure_built();
   if (!query_) return false;
   const float pos[3] = {p.x, p.y, p.z};
-  const float ext[3] = {settings_.search_extents.x, settings_.search_extents.y, settings_.search_extents.z};
-  dtPolyRef ref = 0;
+  std::uint32_t ref = 0;
   float nearest[3];
-  // Success with a zero reference means nothing was found within the extents.
-  return dtStatusSucceed(query_->findNearestPoly(pos, ext, filter_.get(), &ref, nearest)) && ref != 0;
+  return nearest_to_goal(pos, ref, nearest);
+}
+
+// The polygon nearest a goal and the point on it; false when none lies within the search extents.
+// The same point on the same mesh always finds the same polygon, so the last answer is kept.
+bool Navigation::nearest_to_goal(const float point[3], std::uint32_t& ref, float nearest[3]) {
+  GoalMemo& m = goal_memo_;
+  if (!m.valid || std::memcmp(m.point, point, sizeof m.point) != 0) {
+    const float ext[3] = {settings_.search_extents.x, settings_.search_extents.y, settings_.search_extents.z};
+    dtPolyRef found = 0;
+    float at[3] = {};
+    // Success with a zero reference means nothing was found within the extents.
+    m.found = dtStatusSucceed(query_->findNearestPoly(point, ext, filter_.get(), &found, at)) && found != 0;
+    m.ref = found;
+    std::memcpy(m.nearest, at, sizeof m.nearest);
+    std::memcpy(m.point, point, sizeof m.point);
+    m.valid = true;
+  }
+  ref = m.ref;
+  std::memcpy(nearest, m.nearest, sizeof m.nearest);
+  return m.found;
 }
 
 std::size_t Navigation::find_path(platform::Vec3 start, platform::Vec3 end, std::span<platform::Vec3> out) {
@@ -373,7 +392,7 @@ std::size_t Navigation::find_path(platform::Vec3 start, platform::Vec3 end, std:
   dtPolyRef sref = 0, eref = 0;
   float sp[3], ep[3];
   if (dtStatusFailed(query_->findNearestPoly(s, ext, filter_.get(), &sref, sp)) || sref == 0) return 0;
-  if (dtStatusFailed(query_->findNearestPoly(e, ext, filter_.get(), &eref, ep)) || eref == 0) return 0;
+  if (!nearest_to_goal(e, eref, ep)) return 0;
   auto* path = reinterpret_cast<dtPolyRef*>(path_.data());
   int npath = 0;
   if (dtStatusFailed(query_->findPath(sref, eref, sp, ep, filter_.get(), path, &npath, kMaxPathPolys)) || npath == 0)

@@ -70,6 +70,7 @@ class Navigation {
   bool load_cached(std::uint64_t key);
   void save_cached(std::uint64_t key, const unsigned char* data, int size, int polygons) const;
   const char* adopt(unsigned char* data, int size, int polygons);
+  bool nearest_to_goal(const float point[3], std::uint32_t& ref, float nearest[3]);
 
   NavBuildSettings settings_;
   std::vector<platform::NavMeshSource*> sources_;
@@ -81,6 +82,15 @@ class Navigation {
   dtNavMesh* mesh_ = nullptr;
   dtNavMeshQuery* query_ = nullptr;
   std::unique_ptr<dtQueryFilter> filter_;
+  // A destination is looked up every frame an agent asks for its path or is given the same goal again:
+  // the polygon nearest the last goal is kept until the point or the mesh changes.
+  struct GoalMemo {
+    bool valid = false;
+    bool found = false;
+    float point[3] = {};
+    std::uint32_t ref = 0;
+    float nearest[3] = {};
+  } goal_memo_;
   std::vector<std::uint32_t> path_;  // dtPolyRef, reserved once
   std::vector<float> straight_;
 };

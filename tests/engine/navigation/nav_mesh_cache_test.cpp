@@ -2,6 +2,7 @@
 // by later runs with the very same routes; a damaged or foreign file is built again, never trusted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -135,11 +136,19 @@ TEST_F(NavMeshCache, damaged_files_are_built_again_and_replaced) {
 }
 
 TEST_F(NavMeshCache, other_geometry_or_settings_build_their_own_mesh) {
-  route(*navigation(cache_.path()));
-  add_box("Kiosk", {-15, 1, 15}, {4, 2, 4}, false);
-  auto moved = navigation(cache_.path());
-  route(*moved);
-  EXPECT_EQ(moved->builds(), 1);
+  auto running = navigation(cache_.path());
+  const std::vector<platform::Vec3> before = route(*running);
+  // A wall across the way: the same goal asked again must be looked up on the new mesh.
+  add_box("Wall", {10, 1, 10}, {40, 2, 2}, false);
+  running->add_source(sources_.back());
+  const std::vector<platform::Vec3> after = route(*running);
+  EXPECT_EQ(running->builds(), 2);
+  EXPECT_FALSE(after.size() == before.size() &&
+               std::equal(after.begin(), after.end(), before.begin(),
+                          [](platform::Vec3 a, platform::Vec3 b) { return a.x == b.x && a.z == b.z; }));
+  auto uncached = navigation({});
+  expect_same_route(route(*uncached), after);
+  EXPECT_EQ(navigation(cache_.path())->builds(), 0);
 
   engine::NavBuildSettings finer;
   finer.cell_size = 0.4f;
@@ -148,7 +157,7 @@ TEST_F(NavMeshCache, other_geometry_or_settings_build_their_own_mesh) {
   for (platform::NavMeshSource* s : sources_) other.add_source(s);
   route(other);
   EXPECT_EQ(other.builds(), 1);
-  EXPECT_EQ(cached_files(cache_.path()).size(), 3u);
+  EXPECT_EQ(cached_files(cache_.path()).size(), 3u);  // the first level, with the wall, finer
   EXPECT_EQ(navigation(cache_.path())->builds(), 0);
 }
 
