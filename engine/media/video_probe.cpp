@@ -70,9 +70,11 @@ std::atomic<long>& video_file_opens_counter() {
 // A file read by offset for the MP4 header reader.
 class ProbeFileBytes final : public Mp4Bytes {
  public:
-  explicit ProbeFileBytes(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  // Non-blocking: a pipe put in the file's place since it was checked must not hold the game.
+  explicit ProbeFileBytes(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
     struct stat status {};
-    if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) size_ = static_cast<std::uint64_t>(status.st_size);
+    if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode))
+      size_ = static_cast<std::uint64_t>(status.st_size);
   }
   ~ProbeFileBytes() override {
     if (fd_ >= 0) ::close(fd_);

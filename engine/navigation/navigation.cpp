@@ -308,7 +308,7 @@ const char* Navigation::adopt(unsigned char* data, int size, int polygons) {
 bool Navigation::load_cached(std::uint64_t key) {
   if (cache_folder_.empty()) return false;
   const std::filesystem::path file = cache_folder_ / nav_cache_name(key);
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   NavCacheHeader header{};
   struct stat status {};
@@ -350,7 +350,8 @@ void Navigation::save_cached(std::uint64_t key, const unsigned char* data, int s
   const std::filesystem::path part = file.string() + "." + std::to_string(::getpid()) + ".part";
   const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;  // no cache: the next run builds again
-  const bool written = nav_write_all(fd, &header, sizeof header) && nav_write_all(fd, data, static_cast<std::size_t>(size));
+  const bool written =
+      nav_write_all(fd, &header, sizeof header) && nav_write_all(fd, data, static_cast<std::size_t>(size));
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(part.c_str(), file.c_str()) != 0) ::unlink(part.c_str());
 }
