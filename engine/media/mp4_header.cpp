@@ -26,7 +26,7 @@ std::atomic<long> g_mp4_headers_read{0};
 // Products of 32- and 64-bit fields, exactly.
 __extension__ typedef unsigned __int128 Mp4Wide;
 
-constexpr std::uint32_t fourcc(const char (&s)[5]) {
+constexpr std::uint32_t mp4_fourcc(const char (&s)[5]) {
   return (static_cast<std::uint32_t>(static_cast<unsigned char>(s[0])) << 24) |
          (static_cast<std::uint32_t>(static_cast<unsigned char>(s[1])) << 16) |
          (static_cast<std::uint32_t>(static_cast<unsigned char>(s[2])) << 8) |
@@ -128,8 +128,8 @@ std::uint32_t mp4_handler(const Mp4Box& hdlr) {
 }
 
 bool mp4_is_video_codec(std::uint32_t format) {
-  constexpr std::uint32_t kKnown[] = {fourcc("avc1"), fourcc("avc3"), fourcc("hvc1"), fourcc("hev1"),
-                                      fourcc("mp4v"), fourcc("av01"), fourcc("vp08"), fourcc("vp09")};
+  constexpr std::uint32_t kKnown[] = {mp4_fourcc("avc1"), mp4_fourcc("avc3"), mp4_fourcc("hvc1"), mp4_fourcc("hev1"),
+                                      mp4_fourcc("mp4v"), mp4_fourcc("av01"), mp4_fourcc("vp08"), mp4_fourcc("vp09")};
   for (std::uint32_t k : kKnown)
     if (k == format) return true;
   return false;
@@ -183,11 +183,11 @@ bool mp4_read_stts(const Mp4Box& stts, Mp4Track& track) {
 // ones before it answers.
 bool mp4_read_sample_tables(const std::vector<Mp4Box>& stbl, std::uint64_t file_size, Mp4Track& track) {
   bool twice = false;
-  const Mp4Box* stsz = mp4_only(stbl, fourcc("stsz"), &twice);
-  const Mp4Box* stsc = mp4_only(stbl, fourcc("stsc"), &twice);
-  const Mp4Box* stco = mp4_only(stbl, fourcc("stco"), &twice);
-  const Mp4Box* co64 = mp4_only(stbl, fourcc("co64"), &twice);
-  const Mp4Box* stss = mp4_only(stbl, fourcc("stss"), &twice);
+  const Mp4Box* stsz = mp4_only(stbl, mp4_fourcc("stsz"), &twice);
+  const Mp4Box* stsc = mp4_only(stbl, mp4_fourcc("stsc"), &twice);
+  const Mp4Box* stco = mp4_only(stbl, mp4_fourcc("stco"), &twice);
+  const Mp4Box* co64 = mp4_only(stbl, mp4_fourcc("co64"), &twice);
+  const Mp4Box* stss = mp4_only(stbl, mp4_fourcc("stss"), &twice);
   if (twice || stsz == nullptr || stsc == nullptr || (stco == nullptr) == (co64 == nullptr)) return false;
   std::uint32_t version = 0, sample_size = 0, samples = 0, chunk_runs = 0, chunks = 0;
   if (stss != nullptr) {
@@ -243,17 +243,18 @@ bool mp4_read_sample_tables(const std::vector<Mp4Box>& stbl, std::uint64_t file_
 // Where the samples are: this file only (libav refuses references it cannot follow).
 bool mp4_read_data_reference(const std::vector<Mp4Box>& minf) {
   bool twice = false;
-  const Mp4Box* dinf = mp4_only(minf, fourcc("dinf"), &twice);
+  const Mp4Box* dinf = mp4_only(minf, mp4_fourcc("dinf"), &twice);
   if (dinf == nullptr || twice) return false;
   std::vector<Mp4Box> list;
   if (!mp4_children(dinf->body, list)) return false;
-  const Mp4Box* dref = mp4_only(list, fourcc("dref"), &twice);
+  const Mp4Box* dref = mp4_only(list, mp4_fourcc("dref"), &twice);
   if (dref == nullptr || twice) return false;
   Mp4Fields f(dref->body);
   std::uint32_t version = 0, entries = 0, entry_flags = 0;
   if (!f.version(version) || !f.u32(entries) || entries != 1) return false;
   std::vector<Mp4Box> refs;
-  if (!mp4_children(dref->body.subspan(8), refs) || refs.size() != 1 || refs[0].type != fourcc("url ")) return false;
+  if (!mp4_children(dref->body.subspan(8), refs) || refs.size() != 1 || refs[0].type != mp4_fourcc("url "))
+    return false;
   // Flag 1: the media data is in this same file.
   Mp4Fields url(refs[0].body);
   return url.u32(entry_flags) && entry_flags == 1;
@@ -263,7 +264,7 @@ bool mp4_read_edit(const Mp4Box& edts, Mp4Track& track) {
   std::vector<Mp4Box> list;
   bool twice = false;
   if (!mp4_children(edts.body, list)) return false;
-  const Mp4Box* elst = mp4_only(list, fourcc("elst"), &twice);
+  const Mp4Box* elst = mp4_only(list, mp4_fourcc("elst"), &twice);
   if (elst == nullptr || twice) return false;
   Mp4Fields f(elst->body);
   std::uint32_t version = 0, entries = 0, rate = 0;
@@ -282,26 +283,26 @@ bool mp4_read_video_track(const Mp4Box& trak, std::uint64_t file_size, Mp4Track&
   std::vector<Mp4Box> children, mdia, minf, stbl;
   bool twice = false;
   if (!mp4_children(trak.body, children)) return bad = true, false;
-  const Mp4Box* media = mp4_only(children, fourcc("mdia"), &twice);
+  const Mp4Box* media = mp4_only(children, mp4_fourcc("mdia"), &twice);
   if (media == nullptr || twice || !mp4_children(media->body, mdia)) return bad = true, false;
-  const Mp4Box* hdlr = mp4_only(mdia, fourcc("hdlr"), &twice);
+  const Mp4Box* hdlr = mp4_only(mdia, mp4_fourcc("hdlr"), &twice);
   if (hdlr == nullptr || twice) return bad = true, false;
-  if (mp4_handler(*hdlr) != fourcc("vide")) return false;
+  if (mp4_handler(*hdlr) != mp4_fourcc("vide")) return false;
 
-  const Mp4Box* mdhd = mp4_only(mdia, fourcc("mdhd"), &twice);
-  const Mp4Box* info = mp4_only(mdia, fourcc("minf"), &twice);
-  const Mp4Box* edts = mp4_only(children, fourcc("edts"), &twice);
+  const Mp4Box* mdhd = mp4_only(mdia, mp4_fourcc("mdhd"), &twice);
+  const Mp4Box* info = mp4_only(mdia, mp4_fourcc("minf"), &twice);
+  const Mp4Box* edts = mp4_only(children, mp4_fourcc("edts"), &twice);
   if (twice || mdhd == nullptr || info == nullptr || !mp4_time_header(*mdhd, track.timescale, track.media_duration))
     return bad = true, false;
   if (edts != nullptr && !mp4_read_edit(*edts, track)) return bad = true, false;
   if (!mp4_children(info->body, minf) || !mp4_read_data_reference(minf)) return bad = true, false;
-  const Mp4Box* table = mp4_only(minf, fourcc("stbl"), &twice);
+  const Mp4Box* table = mp4_only(minf, mp4_fourcc("stbl"), &twice);
   if (table == nullptr || twice || !mp4_children(table->body, stbl)) return bad = true, false;
-  const Mp4Box* stsd = mp4_only(stbl, fourcc("stsd"), &twice);
-  const Mp4Box* stts = mp4_only(stbl, fourcc("stts"), &twice);
+  const Mp4Box* stsd = mp4_only(stbl, mp4_fourcc("stsd"), &twice);
+  const Mp4Box* stts = mp4_only(stbl, mp4_fourcc("stts"), &twice);
   // Reordered frames (ctts) and compact sizes (stz2) shift or hide what libav derives.
-  if (twice || stsd == nullptr || stts == nullptr || mp4_only(stbl, fourcc("ctts"), &twice) != nullptr ||
-      mp4_only(stbl, fourcc("stz2"), &twice) != nullptr)
+  if (twice || stsd == nullptr || stts == nullptr || mp4_only(stbl, mp4_fourcc("ctts"), &twice) != nullptr ||
+      mp4_only(stbl, mp4_fourcc("stz2"), &twice) != nullptr)
     return bad = true, false;
   if (!mp4_read_stsd(*stsd, track) || !mp4_read_stts(*stts, track) || !mp4_read_sample_tables(stbl, file_size, track))
     return bad = true, false;
@@ -324,9 +325,9 @@ std::optional<platform::VideoFileInfo> mp4_read_moov(std::span<const std::uint8_
   std::vector<Mp4Box> boxes;
   if (!mp4_children(moov, boxes)) return std::nullopt;
   bool twice = false;
-  const Mp4Box* mvhd = mp4_only(boxes, fourcc("mvhd"), &twice);
-  if (mvhd == nullptr || twice || mp4_only(boxes, fourcc("mvex"), &twice) != nullptr ||
-      mp4_only(boxes, fourcc("cmov"), &twice) != nullptr)
+  const Mp4Box* mvhd = mp4_only(boxes, mp4_fourcc("mvhd"), &twice);
+  if (mvhd == nullptr || twice || mp4_only(boxes, mp4_fourcc("mvex"), &twice) != nullptr ||
+      mp4_only(boxes, mp4_fourcc("cmov"), &twice) != nullptr)
     return std::nullopt;
   std::uint64_t movie_scale = 0, movie_duration = 0;
   if (!mp4_time_header(*mvhd, movie_scale, movie_duration) || movie_scale == 0 || movie_scale > INT_MAX)
@@ -335,7 +336,7 @@ std::optional<platform::VideoFileInfo> mp4_read_moov(std::span<const std::uint8_
   Mp4Track video;
   int videos = 0;
   for (const Mp4Box& b : boxes) {
-    if (b.type != fourcc("trak")) continue;
+    if (b.type != mp4_fourcc("trak")) continue;
     Mp4Track track;
     bool bad = false;
     const bool is_video = mp4_read_video_track(b, file_size, track, bad);
@@ -416,9 +417,9 @@ std::optional<platform::VideoFileInfo> read_mp4_header(Mp4Bytes& file) {
       box_size = size - at;  // the last box runs to the end of the file
     }
     if (box_size < header || box_size > size - at) return std::nullopt;  // cut short: libav decides
-    if (box == 0 && type != fourcc("ftyp")) return std::nullopt;
-    if (type == fourcc("moof")) return std::nullopt;
-    if (type == fourcc("moov")) {
+    if (box == 0 && type != mp4_fourcc("ftyp")) return std::nullopt;
+    if (type == mp4_fourcc("moof")) return std::nullopt;
+    if (type == mp4_fourcc("moov")) {
       if (have_moov || box_size - header > kMp4MaxMoovBytes) return std::nullopt;
       moov.resize(static_cast<std::size_t>(box_size - header));
       if (!file.read(at + header, moov)) return std::nullopt;

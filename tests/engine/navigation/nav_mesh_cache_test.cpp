@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> cached_files(const fs::path& folder) {
+std::vector<fs::path> nav_cached_files(const fs::path& folder) {
   std::vector<fs::path> out;
   for (const auto& entry : fs::directory_iterator(folder))
     if (entry.path().filename().string().rfind("navmesh-", 0) == 0) out.push_back(entry.path());
@@ -85,7 +85,7 @@ TEST_F(NavMeshCache, a_later_run_loads_the_mesh_and_finds_the_same_routes) {
   const std::vector<platform::Vec3> built = route(*first);
   ASSERT_GE(built.size(), 3u) << "the building is in the way";
   EXPECT_EQ(first->builds(), 1);
-  ASSERT_EQ(cached_files(cache_.path()).size(), 1u);
+  ASSERT_EQ(nav_cached_files(cache_.path()).size(), 1u);
 
   auto second = navigation(cache_.path());
   expect_same_route(route(*second), built);
@@ -99,7 +99,7 @@ TEST_F(NavMeshCache, a_later_run_loads_the_mesh_and_finds_the_same_routes) {
 
 TEST_F(NavMeshCache, damaged_files_are_built_again_and_replaced) {
   const std::vector<platform::Vec3> built = route(*navigation(cache_.path()));
-  const fs::path file = cached_files(cache_.path()).at(0);
+  const fs::path file = nav_cached_files(cache_.path()).at(0);
   std::vector<char> good;
   {
     std::ifstream in(file, std::ios::binary);
@@ -157,7 +157,7 @@ TEST_F(NavMeshCache, other_geometry_or_settings_build_their_own_mesh) {
   for (platform::NavMeshSource* s : sources_) other.add_source(s);
   route(other);
   EXPECT_EQ(other.builds(), 1);
-  EXPECT_EQ(cached_files(cache_.path()).size(), 3u);  // the first level, with the wall, finer
+  EXPECT_EQ(nav_cached_files(cache_.path()).size(), 3u);  // the first level, with the wall, finer
   EXPECT_EQ(navigation(cache_.path())->builds(), 0);
 }
 
