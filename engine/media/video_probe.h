@@ -1,4 +1,5 @@
-// Reading a video file's length and frame count (a plain MP4 from its header, anything else with libavformat) (the engine side of platform/video_file.h).
+// Reading a video file's length and frame count, a plain MP4 from its header and anything else with
+// libavformat (the engine side of platform/video_file.h).
 #pragma once
 
 #include <cstdint>
