@@ -10,6 +10,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/files/data_folder.h"
 #include "engine/localization/localization_service.h"
+#include "engine/navigation/navigation.h"
 #include "engine/store/memory_store.h"
 #include "engine/store/remote_settings.h"
 #include "engine/store/sqlite_store.h"
@@ -57,6 +58,8 @@ GameHost::GameHost(HostConfig config) : config_(std::move(config)) {
   platform::set_localization(localization_.get());
 
   engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{config_.assets_dir, config_.overlay_dir});
+  // A level's navigation mesh is built once per geometry and loaded on later runs.
+  engine_->navigation().set_cache_folder(config_.data_dir);
   // Texts written between frames (a press) are shown in the current language before the next one runs.
   engine_->add_pump([l = localization_.get()] { l->refresh_changed(); });
   engine_->add_pump([web = web_.get()] { web->pump(); });

@@ -86,11 +86,12 @@ void BM_RouteQuery(benchmark::State& state) {
   state.counters["polygons"] = run.host().engine().navigation().polygon_count();
 }
 
-// What the navigation mesh adds to loading the level: building it from the level's sources.
+// What the navigation mesh adds to loading the level the first time: building it from the level's sources.
 void BM_NavMeshBuild(benchmark::State& state) {
   LevelRun run;
   if (!run.ok()) return state.SkipWithError("the gameplay scene did not start");
   engine::Navigation& nav = run.host().engine().navigation();
+  nav.set_cache_folder({});  // always build
   std::vector<double> us;
   us.reserve(1024);
   for (auto _ : state) {
@@ -102,6 +103,26 @@ void BM_NavMeshBuild(benchmark::State& state) {
   }
   report(state, us, 0, 0);
   state.counters["polygons"] = nav.polygon_count();
+}
+
+// What it adds on every later load: reading the mesh kept in the data folder.
+void BM_NavMeshLoad(benchmark::State& state) {
+  LevelRun run;
+  if (!run.ok()) return state.SkipWithError("the gameplay scene did not start");
+  engine::Navigation& nav = run.host().engine().navigation();
+  std::vector<double> us;
+  us.reserve(1024);
+  const int builds = nav.builds();
+  for (auto _ : state) {
+    nav.invalidate();
+    const auto t0 = std::chrono::steady_clock::now();
+    nav.ensure_built();
+    const auto t1 = std::chrono::steady_clock::now();
+    us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+  }
+  report(state, us, 0, 0);
+  state.counters["polygons"] = nav.polygon_count();
+  state.counters["builds"] = nav.builds() - builds;
 }
 
 // A whole frame of the gameplay scene on the largest level: route, line, minimap rig and all.
@@ -127,4 +148,5 @@ void BM_GameplaySceneFrame(benchmark::State& state) {
 
 BENCHMARK(BM_RouteQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NavMeshBuild)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_NavMeshLoad)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_GameplaySceneFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);

@@ -22,17 +22,63 @@ void Transform::set_local_position(Vec3 p) { local_position_ = p; }
 void Transform::set_local_rotation(Quat q) { local_rotation_ = q; }
 void Transform::set_local_scale(Vec3 s) { local_scale_ = s; }
 
+// World poses are worked out from the root down in one pass, with the very operations (in the same
+// order) of the definitions: a point's position is its parent's transform_point of its local position,
+// its rotation the parent's times its own, its scale the parent's times its own. Asking each ancestor
+// again, as the definitions read, would cost a walk up the hierarchy per level.
+namespace {
+constexpr int kPoseChainMax = 64;  // deeper hierarchies take the definitions as they read
+}
+
 Vec3 Transform::position() const {
-  return parent_ ? parent_->transform_point(local_position_) : local_position_;
+  if (!parent_) return local_position_;
+  const Transform* chain[kPoseChainMax];
+  int n = 0;
+  for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
+    if (n == kPoseChainMax) return parent_->transform_point(local_position_);
+    chain[n++] = t;
+  }
+  const Transform& root = *chain[n - 1];
+  Vec3 p = root.local_position_, s = root.local_scale_;
+  Quat r = root.local_rotation_;
+  for (int i = n - 2; i >= 0; --i) {
+    const Transform& c = *chain[i];
+    p = p + r.rotate(c.local_position_ * s);
+    r = r * c.local_rotation_;
+    s = s * c.local_scale_;
+  }
+  return p + r.rotate(local_position_ * s);
 }
 
 Vec3 Transform::transform_point(Vec3 local) const {
   return position() + rotation().rotate(local * lossy_scale());
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_; }
+Quat Transform::rotation() const {
+  if (!parent_) return local_rotation_;
+  const Transform* chain[kPoseChainMax];
+  int n = 0;
+  for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
+    if (n == kPoseChainMax) return parent_->rotation() * local_rotation_;
+    chain[n++] = t;
+  }
+  Quat r = chain[n - 1]->local_rotation_;
+  for (int i = n - 2; i >= 0; --i) r = r * chain[i]->local_rotation_;
+  return r * local_rotation_;
+}
 
-Vec3 Transform::lossy_scale() const { return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_; }
+Vec3 Transform::lossy_scale() const {
+  if (!parent_) return local_scale_;
+  const Transform* chain[kPoseChainMax];
+  int n = 0;
+  for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
+    if (n == kPoseChainMax) return parent_->lossy_scale() * local_scale_;
+    chain[n++] = t;
+  }
+  Vec3 s = chain[n - 1]->local_scale_;
+  for (int i = n - 2; i >= 0; --i) s = s * chain[i]->local_scale_;
+  return s * local_scale_;
+}
 
 void Transform::set_position(Vec3 world) {
   if (!parent_) {

@@ -1,9 +1,12 @@
-// Reading a video file's length and frame count with libavformat (the engine side of platform/video_file.h),
-// once per version of a file: a looping clip is prepared again at every loop point.
+// Reading a video file's length and frame count (the engine side of platform/video_file.h): a plain
+// MP4 from its header boxes, anything else with libavformat; once per version of a file, as a looping
+// clip is prepared again at every loop point.
 #include "engine/media/video_probe.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +18,7 @@
 #include <unordered_map>
 
 #include "engine/media/libav_api.h"
+#include "engine/media/mp4_header.h"
 #include "platform/video_file.h"
 
 namespace engine {
@@ -63,7 +67,55 @@ std::atomic<long>& video_file_opens_counter() {
   return opens;
 }
 
+// A file read by offset for the MP4 header reader.
+class ProbeFileBytes final : public Mp4Bytes {
+ public:
+  // Non-blocking: a pipe put in the file's place since it was checked must not hold the game.
+  explicit ProbeFileBytes(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    struct stat status {};
+    if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode))
+      size_ = static_cast<std::uint64_t>(status.st_size);
+  }
+  ~ProbeFileBytes() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ProbeFileBytes(const ProbeFileBytes&) = delete;
+  ProbeFileBytes& operator=(const ProbeFileBytes&) = delete;
+  bool ok() const { return fd_ >= 0 && size_ > 0; }
+  std::uint64_t size() const override { return size_; }
+  bool read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+      if (got <= 0) return false;
+      done += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+Probe read_video_file_with_libav(const std::string& path);
+
 Probe read_video_file(const std::string& path) {
+  // A plain MP4 is answered from its header; libav (and the hundred libraries it maps) only reads
+  // what the header reader does not vouch for, with the same answer it always gave.
+  {
+    ProbeFileBytes file(path);
+    if (file.ok()) {
+      if (auto info = read_mp4_header(file)) {
+        video_file_opens_counter().fetch_add(1, std::memory_order_relaxed);
+        return Probe{info, {}};
+      }
+    }
+  }
+  return read_video_file_with_libav(path);
+}
+
+Probe read_video_file_with_libav(const std::string& path) {
   auto fail = [](std::string reason) { return Probe{std::nullopt, std::move(reason)}; };
   std::string unavailable;
   const LibavApi* api = libav(&unavailable);
@@ -145,6 +197,12 @@ ProbeCache& probe_cache() {
 }  // namespace
 
 long video_file_opens() { return video_file_opens_counter().load(std::memory_order_relaxed); }
+
+std::optional<platform::VideoFileInfo> probe_video_file_with_libav(const std::string& path, std::string* error) {
+  Probe probe = read_video_file_with_libav(path);
+  if (!probe.info && error != nullptr) *error = probe.reason;
+  return probe.info;
+}
 
 long frame_count_of_stream(std::int64_t container_frames, double duration_s, double frame_rate) {
   if (container_frames > 0) return static_cast<long>(std::min(container_frames, kMaxFrames));

@@ -6,9 +6,16 @@
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "platform/log.h"
@@ -58,6 +65,65 @@ struct Rc {
   }
 };
 
+// Cached meshes: a header, then Detour's data as built. The version changes with the build's steps or
+// the file layout, so an older mesh is built again rather than loaded.
+constexpr char kNavCacheMagic[8] = {'A', 'M', 'B', 'N', 'A', 'V', '0', '1'};
+constexpr std::uint64_t kNavCacheVersion = 1;
+// Far beyond any level's mesh; a larger file is not read.
+constexpr std::uint32_t kNavCacheMaxBytes = 64u << 20;
+
+struct NavCacheHeader {
+  char magic[8];
+  std::uint64_t key;
+  std::uint64_t checksum;
+  std::uint32_t polygons;
+  std::uint32_t size;
+};
+
+// FNV-1a: the cache key of the geometry and settings, and the check of a cached file's bytes.
+struct NavHash {
+  std::uint64_t h = 1469598103934665603ull;
+  void add(const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void add_all(const std::vector<T>& v) {
+    const std::uint64_t n = v.size();
+    add(&n, sizeof n);
+    add(v.data(), v.size() * sizeof(T));
+  }
+};
+
+std::string nav_cache_name(std::uint64_t key) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name = "navmesh-";
+  for (int i = 15; i >= 0; --i) name += kHex[(key >> (i * 4)) & 0xf];
+  return name + ".bin";
+}
+
+bool nav_read_all(int fd, void* out, std::size_t n) {
+  auto* p = static_cast<char*>(out);
+  while (n > 0) {
+    const ssize_t got = ::read(fd, p, n);
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool nav_write_all(int fd, const void* data, std::size_t n) {
+  const auto* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t put = ::write(fd, p, n);
+    if (put <= 0) return false;
+    p += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
 }  // namespace
 
 Navigation::Navigation(NavBuildSettings settings) : settings_(settings), filter_(std::make_unique<dtQueryFilter>()) {
@@ -70,6 +136,7 @@ Navigation::Navigation(NavBuildSettings settings) : settings_(settings), filter_
 Navigation::~Navigation() { clear(); }
 
 void Navigation::clear() {
+  goal_memo_.valid = false;
   dtFreeNavMeshQuery(query_);
   dtFreeNavMesh(mesh_);
   query_ = nullptr;
@@ -127,6 +194,18 @@ void Navigation::build() {
   }
 
   rcConfig cfg{};
+  // The mesh depends only on the triangles, their areas and the settings: the key hashes all of them.
+  NavHash key;
+  key.add(&kNavCacheVersion, sizeof kNavCacheVersion);
+  const int detour_version = DT_NAVMESH_VERSION;
+  key.add(&detour_version, sizeof detour_version);
+  key.add(&settings_, sizeof settings_);
+  key.add_all(verts);
+  key.add_all(tris);
+  key.add_all(areas);
+  if (load_cached(key.h)) return;
+  ++builds_;
+
   cfg.cs = settings_.cell_size;
   cfg.ch = settings_.cell_height;
   cfg.walkableSlopeAngle = settings_.max_slope_deg;
@@ -203,29 +282,107 @@ void Navigation::build() {
   unsigned char* data = nullptr;
   int size = 0;
   if (!dtCreateNavMeshData(&params, &data, &size)) return fail("the Detour data");
+  // Saved before Detour links the polygons in place: the file holds the data exactly as built.
+  save_cached(key.h, data, size, rc.pmesh->npolys);
+  if (const char* step = adopt(data, size, rc.pmesh->npolys)) return fail(step);
+}
+
+// Takes Detour data (freed with the mesh, or here on failure) as the current mesh; the step that
+// failed, or nullptr.
+const char* Navigation::adopt(unsigned char* data, int size, int polygons) {
   mesh_ = dtAllocNavMesh();
   if (!mesh_ || dtStatusFailed(mesh_->init(data, size, DT_TILE_FREE_DATA))) {
     if (!mesh_) dtFree(data);
     clear();
-    return fail("the Detour mesh");
+    return "the Detour mesh";
   }
   query_ = dtAllocNavMeshQuery();
   if (!query_ || dtStatusFailed(query_->init(mesh_, kQueryNodes))) {
     clear();
-    return fail("the Detour query");
+    return "the Detour query";
   }
-  polygons_ = rc.pmesh->npolys;
+  polygons_ = polygons;
+  return nullptr;
+}
+
+bool Navigation::load_cached(std::uint64_t key) {
+  if (cache_folder_.empty()) return false;
+  const std::filesystem::path file = cache_folder_ / nav_cache_name(key);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  NavCacheHeader header{};
+  struct stat status {};
+  bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && nav_read_all(fd, &header, sizeof header) &&
+            std::memcmp(header.magic, kNavCacheMagic, sizeof header.magic) == 0 && header.key == key &&
+            header.size > 0 && header.size <= kNavCacheMaxBytes && header.polygons > 0 &&
+            static_cast<std::uint64_t>(status.st_size) == sizeof header + header.size;
+  unsigned char* data = nullptr;
+  if (ok) {
+    data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(header.size), DT_ALLOC_PERM));
+    ok = data != nullptr && nav_read_all(fd, data, header.size);
+  }
+  ::close(fd);
+  if (ok) {
+    // A damaged file is built again (and written over), never handed to Detour.
+    NavHash check;
+    check.add(data, header.size);
+    ok = check.h == header.checksum;
+  }
+  if (!ok) {
+    dtFree(data);
+    return false;
+  }
+  return adopt(data, static_cast<int>(header.size), static_cast<int>(header.polygons)) == nullptr;
+}
+
+// Written whole under a temporary name and renamed, so a reader never sees half a file.
+void Navigation::save_cached(std::uint64_t key, const unsigned char* data, int size, int polygons) const {
+  if (cache_folder_.empty() || data == nullptr || size <= 0 || polygons <= 0) return;
+  NavCacheHeader header{};
+  std::memcpy(header.magic, kNavCacheMagic, sizeof header.magic);
+  header.key = key;
+  NavHash check;
+  check.add(data, static_cast<std::size_t>(size));
+  header.checksum = check.h;
+  header.polygons = static_cast<std::uint32_t>(polygons);
+  header.size = static_cast<std::uint32_t>(size);
+  const std::filesystem::path file = cache_folder_ / nav_cache_name(key);
+  const std::filesystem::path part = file.string() + "." + std::to_string(::getpid()) + ".part";
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;  // no cache: the next run builds again
+  const bool written =
+      nav_write_all(fd, &header, sizeof header) && nav_write_all(fd, data, static_cast<std::size_t>(size));
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || ::rename(part.c_str(), file.c_str()) != 0) ::unlink(part.c_str());
 }
 
 bool Navigation::on_mesh(platform::Vec3 p) {
   ensure_built();
   if (!query_) return false;
   const float pos[3] = {p.x, p.y, p.z};
-  const float ext[3] = {settings_.search_extents.x, settings_.search_extents.y, settings_.search_extents.z};
-  dtPolyRef ref = 0;
+  std::uint32_t ref = 0;
   float nearest[3];
-  // Success with a zero reference means nothing was found within the extents.
-  return dtStatusSucceed(query_->findNearestPoly(pos, ext, filter_.get(), &ref, nearest)) && ref != 0;
+  return nearest_to_goal(pos, ref, nearest);
+}
+
+// The polygon nearest a goal and the point on it; false when none lies within the search extents.
+// The same point on the same mesh always finds the same polygon, so the last answer is kept.
+bool Navigation::nearest_to_goal(const float point[3], std::uint32_t& ref, float nearest[3]) {
+  GoalMemo& m = goal_memo_;
+  if (!m.valid || std::memcmp(m.point, point, sizeof m.point) != 0) {
+    const float ext[3] = {settings_.search_extents.x, settings_.search_extents.y, settings_.search_extents.z};
+    dtPolyRef found = 0;
+    float at[3] = {};
+    // Success with a zero reference means nothing was found within the extents.
+    m.found = dtStatusSucceed(query_->findNearestPoly(point, ext, filter_.get(), &found, at)) && found != 0;
+    m.ref = found;
+    std::memcpy(m.nearest, at, sizeof m.nearest);
+    std::memcpy(m.point, point, sizeof m.point);
+    m.valid = true;
+  }
+  ref = m.ref;
+  std::memcpy(nearest, m.nearest, sizeof m.nearest);
+  return m.found;
 }
 
 std::size_t Navigation::find_path(platform::Vec3 start, platform::Vec3 end, std::span<platform::Vec3> out) {
@@ -236,7 +393,7 @@ std::size_t Navigation::find_path(platform::Vec3 start, platform::Vec3 end, std:
   dtPolyRef sref = 0, eref = 0;
   float sp[3], ep[3];
   if (dtStatusFailed(query_->findNearestPoly(s, ext, filter_.get(), &sref, sp)) || sref == 0) return 0;
-  if (dtStatusFailed(query_->findNearestPoly(e, ext, filter_.get(), &eref, ep)) || eref == 0) return 0;
+  if (!nearest_to_goal(e, eref, ep)) return 0;
   auto* path = reinterpret_cast<dtPolyRef*>(path_.data());
   int npath = 0;
   if (dtStatusFailed(query_->findPath(sref, eref, sp, ep, filter_.get(), path, &npath, kMaxPathPolys)) || npath == 0)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -38,6 +39,12 @@ class Navigation {
   Navigation(const Navigation&) = delete;
   Navigation& operator=(const Navigation&) = delete;
 
+  /// Where built meshes are kept, by a hash of their geometry and settings, so the same level loads its
+  /// mesh instead of building it again (empty: always build).
+  void set_cache_folder(std::filesystem::path folder) { cache_folder_ = std::move(folder); }
+  /// Meshes built (not loaded from the cache folder) by this navigation.
+  int builds() const { return builds_; }
+
   void add_source(platform::NavMeshSource* source);
   void remove_source(platform::NavMeshSource* source);
 
@@ -60,15 +67,30 @@ class Navigation {
  private:
   void build();
   void clear();
+  bool load_cached(std::uint64_t key);
+  void save_cached(std::uint64_t key, const unsigned char* data, int size, int polygons) const;
+  const char* adopt(unsigned char* data, int size, int polygons);
+  bool nearest_to_goal(const float point[3], std::uint32_t& ref, float nearest[3]);
 
   NavBuildSettings settings_;
   std::vector<platform::NavMeshSource*> sources_;
   bool dirty_ = true;
   std::uint64_t revision_ = 1;
   int polygons_ = 0;
+  int builds_ = 0;
+  std::filesystem::path cache_folder_;
   dtNavMesh* mesh_ = nullptr;
   dtNavMeshQuery* query_ = nullptr;
   std::unique_ptr<dtQueryFilter> filter_;
+  // A destination is looked up every frame an agent asks for its path or is given the same goal again:
+  // the polygon nearest the last goal is kept until the point or the mesh changes.
+  struct GoalMemo {
+    bool valid = false;
+    bool found = false;
+    float point[3] = {};
+    std::uint32_t ref = 0;
+    float nearest[3] = {};
+  } goal_memo_;
   std::vector<std::uint32_t> path_;  // dtPolyRef, reserved once
   std::vector<float> straight_;
 };

@@ -83,7 +83,7 @@ class PhysicsWorld::Dispatcher : public btCollisionDispatcher {
 
 PhysicsWorld::PhysicsWorld(std::size_t expected_colliders) {
   btDefaultCollisionConstructionInfo info;
-  const int pool = static_cast<int>(std::max<std::size_t>(4096, expected_colliders * 4));
+  const int pool = static_cast<int>(std::max<std::size_t>(1024, expected_colliders * 4));
   info.m_defaultMaxPersistentManifoldPoolSize = pool;
   info.m_defaultMaxCollisionAlgorithmPoolSize = pool;
   config_ = std::make_unique<btDefaultCollisionConfiguration>(info);

@@ -44,6 +44,28 @@ int first_use_opens_the_libraries() {
   return 0;
 }
 
+// A plain MP4's length comes from its header: a run that only plays clips (never shows a frame) keeps the
+// libraries closed. Exit code as above.
+int plain_mp4_needs_no_libraries() {
+  const auto info = platform::probe_video_file(std::string(AMB_SOURCE_DIR) + "/assets/media/crosspromo/potl.mp4");
+  if (!info || info->frame_count != 4 || info->duration_s != 1.0 || info->frame_rate != 4.0) return 1;
+  if (engine::libav_loaded() || mapped("libavformat")) return 2;
+  // Not a video: libav has the last word, and says why.
+  const std::string text =
+      (std::filesystem::temp_directory_path() / ("amb_lazy_" + std::to_string(::getpid()) + ".mp4")).string();
+  std::ofstream(text) << "not a video";
+  std::string error;
+  const bool refused = !platform::probe_video_file(text, &error).has_value();
+  std::filesystem::remove(text);
+  if (!refused || error.find("not a video") == std::string::npos) return 3;
+  return engine::libav_loaded() ? 0 : 4;
+}
+
+TEST(MediaLibraries, stay_closed_for_a_plain_mp4) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(plain_mp4_needs_no_libraries()), testing::ExitedWithCode(0), "");
+}
+
 TEST(MediaLibraries, are_opened_by_the_first_video_not_at_start) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(first_use_opens_the_libraries()), testing::ExitedWithCode(0), "");
