@@ -13,8 +13,10 @@ deps:
 $(BUILD_RELEASE)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD_RELEASE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DAMB_TESTS=OFF
 
+# Line tables only (-g1): the sanitizers' reports keep file and line, and there is a third as much to write and link.
 $(BUILD_TEST)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD_TEST) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DAMB_SANITIZE=ON -DAMB_WERROR=ON -DAMB_BENCH=OFF
+	cmake -S . -B $(BUILD_TEST) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DAMB_SANITIZE=ON -DAMB_WERROR=ON -DAMB_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS_DEBUG=-g1
 
 play: deps $(BUILD_RELEASE)/CMakeCache.txt
 	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target ambulance

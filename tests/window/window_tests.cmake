@@ -9,6 +9,7 @@ if(WINDOW_TESTS AND TARGET amb_window AND TARGET game)
   find_program(XVFB_RUN xvfb-run)
   if(XVFB_RUN)
     add_test(NAME window COMMAND ${CMAKE_SOURCE_DIR}/tools/window-test.sh $<TARGET_FILE:test_window>)
+    set_tests_properties(window PROPERTIES COST 100)  # among the longest: start it first
   else()
     add_test(NAME window COMMAND ${CMAKE_COMMAND} -E echo "window tests skipped: xvfb-run is missing (tools/install-deps.sh installs xvfb)")
   endif()
@@ -26,11 +27,13 @@ if(WINDOW_DRIVE_TESTS AND TARGET amb_window AND TARGET game)
       add_test(NAME window-drive/${device}
                COMMAND ${CMAKE_SOURCE_DIR}/tools/window-test.sh $<TARGET_FILE:test_window_drive>
                        --gtest_filter=LevelDrive.${device}_*)
+      set_tests_properties(window-drive/${device} PROPERTIES COST 100)
     endforeach()
   endif()
 endif()
 
-# A sample of scenarios played in the window too: the same script ends the same way.
+# A sample of scenarios played in the window too: the same script ends the same way. Mesa draws every pixel
+# on the processor, so the window is a small one of the default's shape.
 set(WINDOW_SCENARIOS
   menu/start_level_1_loads_gameplay_on_the_load_button.json
   gameplay/pause_panel_coin_link_and_scene_buttons.json
@@ -39,8 +42,9 @@ if(TARGET ambulance AND XVFB_RUN)
   foreach(name ${WINDOW_SCENARIOS})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/${name})
       add_test(NAME window-scenario/${name}
-               COMMAND ${CMAKE_SOURCE_DIR}/tools/window-test.sh $<TARGET_FILE:ambulance> --script
+               COMMAND ${CMAKE_SOURCE_DIR}/tools/window-test.sh $<TARGET_FILE:ambulance> --size 640x360 --script
                        ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/${name})
+      set_tests_properties(window-scenario/${name} PROPERTIES COST 100)
     endif()
   endforeach()
 endif()
