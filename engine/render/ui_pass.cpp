@@ -1,6 +1,7 @@
 // The widget pass: coloured and textured quads, camera pictures, texts and the selection outline.
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "engine/render/font.h"
 #include "engine/render/renderer.h"
@@ -43,6 +44,52 @@ struct TextLine {
   float width = 0;
 };
 constexpr std::size_t kMaxLines = 32;
+constexpr int kMinFitPx = 8;  // smaller than this reads as noise: let it overflow instead
+
+// Breaks a text into lines at newlines, and at spaces where a line would leave `width`; returns the count.
+std::size_t layout_lines(Font& font, const std::string& text, int px, float width, std::span<TextLine> lines) {
+  std::size_t count = 0;
+  TextLine line;
+  std::size_t last_space = std::string::npos;
+  float width_at_space = 0;
+  std::size_t i = 0;
+  while (i < text.size() && count < lines.size()) {
+    const std::size_t at = i;
+    const char32_t cp = Font::next_code_point(text, i);
+    if (cp == U'\n') {
+      line.end = at;
+      lines[count++] = line;
+      line = {i, i, 0};
+      last_space = std::string::npos;
+      continue;
+    }
+    const Font::Glyph* g = font.glyph(cp, px);
+    const float advance = g ? g->advance : 0;
+    if (cp == U' ') {
+      last_space = at;
+      width_at_space = line.width;
+    }
+    if (line.width + advance > width && last_space != std::string::npos && last_space > line.begin) {
+      TextLine done{line.begin, last_space, width_at_space};
+      lines[count++] = done;
+      line.begin = last_space + 1;
+      // Measure what moved to the new line again.
+      line.width = 0;
+      for (std::size_t k = line.begin; k < i;) {
+        const Font::Glyph* gg = font.glyph(Font::next_code_point(text, k), px);
+        line.width += gg ? gg->advance : 0;
+      }
+      last_space = std::string::npos;
+      continue;
+    }
+    line.width += advance;
+  }
+  if (count < lines.size()) {
+    line.end = std::min(i, text.size());
+    lines[count++] = line;
+  }
+  return count;
+}
 
 }  // namespace
 
@@ -78,48 +125,19 @@ void Renderer::ui_flush() {
 
 void Renderer::ui_text(const UiItem& item) {
   const std::string& text = *item.text;
-  const int px = std::clamp(static_cast<int>(item.font_px + 0.5f), 4, 255);
-  // Break into lines at newlines, and at spaces where a line would leave the widget.
+  int px = std::clamp(static_cast<int>(item.font_px + 0.5f), 4, 255);
   std::array<TextLine, kMaxLines> lines{};
-  std::size_t count = 0;
-  TextLine line;
-  std::size_t last_space = std::string::npos;
-  float width_at_space = 0;
-  std::size_t i = 0;
-  while (i < text.size() && count < kMaxLines) {
-    const std::size_t at = i;
-    const char32_t cp = Font::next_code_point(text, i);
-    if (cp == U'\n') {
-      line.end = at;
-      lines[count++] = line;
-      line = {i, i, 0};
-      last_space = std::string::npos;
-      continue;
-    }
-    const Font::Glyph* g = font_->glyph(cp, px);
-    const float advance = g ? g->advance : 0;
-    if (cp == U' ') {
-      last_space = at;
-      width_at_space = line.width;
-    }
-    if (line.width + advance > item.rect.width && last_space != std::string::npos && last_space > line.begin) {
-      TextLine done{line.begin, last_space, width_at_space};
-      lines[count++] = done;
-      line.begin = last_space + 1;
-      // Measure what moved to the new line again.
-      line.width = 0;
-      for (std::size_t k = line.begin; k < i;) {
-        const Font::Glyph* gg = font_->glyph(Font::next_code_point(text, k), px);
-        line.width += gg ? gg->advance : 0;
-      }
-      last_space = std::string::npos;
-      continue;
-    }
-    line.width += advance;
-  }
-  if (count < kMaxLines) {
-    line.end = std::min(i, text.size());
-    lines[count++] = line;
+  std::size_t count = layout_lines(*font_, text, px, item.rect.width, lines);
+  // A word wider than its widget, or more lines than it is tall, shrinks the text until it fits: a
+  // longer translation stays inside its button instead of running over the next one.
+  for (int attempt = 0; attempt < 3 && item.rect.width > 0 && item.rect.height > 0; ++attempt) {
+    float widest = 0;
+    for (std::size_t l = 0; l < count; ++l) widest = std::max(widest, lines[l].width);
+    const float tall = font_->line_height(px) * static_cast<float>(count);
+    const float fit = std::min(item.rect.width / std::max(widest, 1.0f), item.rect.height / std::max(tall, 1.0f));
+    if (fit >= 1.0f || px <= kMinFitPx) break;
+    px = std::max(kMinFitPx, static_cast<int>(static_cast<float>(px) * fit));
+    count = layout_lines(*font_, text, px, item.rect.width, lines);
   }
 
   ui_use(font_->texture(), 1);
