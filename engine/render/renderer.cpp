@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/cubemap_gl.h"
 #include "engine/render/font.h"
 #include "engine/render/quality.h"
 #include "platform/image.h"
@@ -254,6 +255,7 @@ void Renderer::render(const DrawList& list) {
     if (cam.target == kScreen) draw_camera(list, cam, light_matrix, shadows);
   draw_ui(list);
   textures_.collect(frame_);
+  if (material_pass_) material_pass_->end_frame(frame_);
 }
 
 void Renderer::draw_shadow_map(const DrawList& list, const CameraItem& main, Mat4& light_matrix) {
@@ -326,6 +328,7 @@ void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Ma
   const float far2 = q.draw_distance * q.draw_distance;
   for (const MeshItem& m : list.meshes) {
     if (!cam.culls_in(m.layer)) continue;
+    if (m.material && material_pass_ && material_pass_->draws(*m.material)) continue;
     if (!cam.orthographic) {
       // Beyond the draw distance, unless the box is large enough to reach back in (ground, roads).
       const platform::Vec3 d = m.center - cam.position;
@@ -357,6 +360,7 @@ void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Ma
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
+  if (material_pass_) material_pass_->draw_materials(list, cam);
   glBindVertexArray(0);
 }
 

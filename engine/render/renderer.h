@@ -15,6 +15,7 @@ class Texture;
 
 namespace engine {
 
+class CubemapGl;
 class Font;
 
 class Renderer {
@@ -28,6 +29,8 @@ class Renderer {
   bool init(const std::string& font_path, std::string& error);
   /// Draws the list into the window's framebuffer.
   void render(const DrawList& list);
+  /// The showcase materials (paint, glow) are drawn by this in each camera pass; null: plain boxes.
+  void set_material_pass(CubemapGl* pass) { material_pass_ = pass; }
   /// The window's last drawn frame as an image (rows top to bottom).
   bool read_pixels(int width, int height, platform::Texture& out) const;
 
@@ -59,6 +62,7 @@ class Renderer {
   std::vector<float> ui_vertices_;
   GLuint ui_texture_ = 0;
   int ui_mode_ = 0;
+  CubemapGl* material_pass_ = nullptr;
   long frame_ = 0;
   int width_ = 0, height_ = 0;
 };
