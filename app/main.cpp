@@ -21,6 +21,7 @@
 #include "engine/window/game_window.h"
 #include "engine/window/key_bindings.h"
 #include "platform/log.h"
+#include "platform/object.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -68,36 +69,56 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
-// Frames of the mission as fast as the machine draws them: whole-frame and draw-list times.
+// Frames of the mission as fast as the machine draws them: whole-frame and draw-list times. A
+// scene with a reflection probe (the garage) is measured again with the probe switched off.
 int bench(app::GameHost& host, engine::GameWindow& window, long frames, int quality) {
   engine::Engine& eng = host.engine();
-  for (int i = 0; i < 120 && !eng.quit_requested(); ++i) {
-    window.pump(eng, false);
-    host.frame(1.0f / 60.0f);
-    window.render(eng, 1);
-    window.present();
-  }
+  auto warm_up = [&](int n) {
+    for (int i = 0; i < n && !eng.quit_requested(); ++i) {
+      window.pump(eng, false);
+      host.frame(1.0f / 60.0f);
+      window.render(eng, 1);
+      window.present();
+    }
+  };
   std::vector<double> frame_ms, build_ms;
-  frame_ms.reserve(static_cast<std::size_t>(frames));
-  build_ms.reserve(static_cast<std::size_t>(frames));
-  for (long i = 0; i < frames && !eng.quit_requested(); ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    window.pump(eng, false);
-    host.frame(1.0f / 60.0f);
-    window.render(eng, static_cast<float>(eng.clock().accumulator / engine::Clock::kFixedStep));
-    glFinish();  // the picture is really drawn, not just queued
-    window.present();
-    frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    build_ms.push_back(window.build_ms());
-  }
+  auto measure = [&] {
+    frame_ms.clear();
+    build_ms.clear();
+    frame_ms.reserve(static_cast<std::size_t>(frames));
+    build_ms.reserve(static_cast<std::size_t>(frames));
+    for (long i = 0; i < frames && !eng.quit_requested(); ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      window.pump(eng, false);
+      host.frame(1.0f / 60.0f);
+      window.render(eng, static_cast<float>(eng.clock().accumulator / engine::Clock::kFixedStep));
+      glFinish();  // the picture is really drawn, not just queued
+      window.present();
+      frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      build_ms.push_back(window.build_ms());
+    }
+  };
+  auto print_frames = [&](const char* label) {
+    std::printf("frame ms%s: median %.2f  p90 %.2f  p99 %.2f  max %.2f\n", label, percentile(frame_ms, 0.5),
+                percentile(frame_ms, 0.9), percentile(frame_ms, 0.99), percentile(frame_ms, 1.0));
+  };
+  warm_up(120);
+  measure();
   const engine::DrawList& list = window.draw_list();
   std::printf("bench: scene %s, %dx%d, quality %d, shadows %s, %zu meshes, %zu widgets, %zu frames\n",
               eng.world().active_scene() ? eng.world().active_scene()->name.c_str() : "?", list.width, list.height,
               quality, list.shadows ? "on" : "off", list.meshes.size(), list.ui.size(), frame_ms.size());
-  std::printf("frame ms: median %.2f  p90 %.2f  p99 %.2f  max %.2f\n", percentile(frame_ms, 0.5),
-              percentile(frame_ms, 0.9), percentile(frame_ms, 0.99), percentile(frame_ms, 1.0));
+  platform::GameObject* probe = platform::find_with_tag("ReflectionProbe");
+  const bool with_probe = probe && probe->active_in_hierarchy();
+  print_frames(with_probe ? ", reflections on" : "");
   std::printf("draw list ms: median %.3f  p99 %.3f  max %.3f\n", percentile(build_ms, 0.5), percentile(build_ms, 0.99),
               percentile(build_ms, 1.0));
+  if (with_probe) {
+    probe->set_active(false);
+    warm_up(30);
+    measure();
+    print_frames(", reflections off");
+  }
   return 0;
 }
 

@@ -21,6 +21,9 @@ constexpr platform::Vec3 kToSun{0.35f, 0.85f, -0.4f};
 constexpr platform::Vec3 kAmbient{0.45f, 0.47f, 0.5f};
 constexpr std::size_t kMaxSurfaces = 32, kMaxMeshes = 16;
 constexpr long kIdleFrames = 600;
+// How far outside what an inset quad shows the passes before it stay exact: two rounds of the
+// blur reach about 0.05 in from each side.
+constexpr float kReadMargin = 0.08f;
 
 // ---- Lit geometry seen by a scene camera (a face of the reflection) ----
 const char* kSceneVertex = R"(#version 330 core
@@ -106,18 +109,18 @@ void main() {
   o_color = vec4(min(c / (8.0 * m), vec3(1.0)), m);
 })";
 
-// Hidden/CubemapBlur: nine Gaussian taps along u_step (pass 0 across, pass 1 down).
+// Hidden/CubemapBlur: a nine-tap Gaussian along u_step (pass 0 across, pass 1 down), read as five
+// filtered lookups, each landing between two taps in the ratio of their weights.
 const char* kBlurFragment = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_tex;
 uniform vec2 u_step;
 out vec4 o_color;
-const float w[5] = float[](0.2270270270, 0.1945945946, 0.1216216216, 0.0540540541, 0.0162162162);
 void main() {
-  vec4 s = texture(u_tex, v_uv) * w[0];
-  for (int i = 1; i < 5; ++i)
-    s += (texture(u_tex, v_uv + u_step * float(i)) + texture(u_tex, v_uv - u_step * float(i))) * w[i];
-  o_color = s;
+  vec2 d1 = u_step * 1.3846153846, d2 = u_step * 3.2307692308;
+  o_color = texture(u_tex, v_uv) * 0.2270270270 +
+            (texture(u_tex, v_uv + d1) + texture(u_tex, v_uv - d1)) * 0.3162162162 +
+            (texture(u_tex, v_uv + d2) + texture(u_tex, v_uv - d2)) * 0.0702702703;
 })";
 
 // Hidden/CubemapShadow: the floor straight below the vehicle darkens towards the middle.
@@ -131,24 +134,25 @@ void main() {
   o_color = vec4(c.rgb * mix(0.3, 1.0, smoothstep(0.15, 1.0, d)), c.a);
 })";
 
-// Hidden/CubemapSmooth: where the four diagonal neighbours disagree strongly (an edge), blend
-// towards their mean.
+// Hidden/CubemapSmooth: where a texel and its four neighbours disagree strongly (an edge), blend
+// towards the neighbours' mean. Unfiltered reads: this runs over every face.
 const char* kSmoothFragment = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_tex;
-uniform vec2 u_texel;
 out vec4 o_color;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-  vec4 c = texture(u_tex, v_uv);
-  vec3 a = texture(u_tex, v_uv + vec2(-0.5, -0.5) * u_texel).rgb;
-  vec3 b = texture(u_tex, v_uv + vec2(0.5, -0.5) * u_texel).rgb;
-  vec3 d = texture(u_tex, v_uv + vec2(-0.5, 0.5) * u_texel).rgb;
-  vec3 e = texture(u_tex, v_uv + vec2(0.5, 0.5) * u_texel).rgb;
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 hi_p = textureSize(u_tex, 0) - 1;
+  vec4 c = texelFetch(u_tex, p, 0);
+  vec3 a = texelFetch(u_tex, clamp(p + ivec2(-1, 0), ivec2(0), hi_p), 0).rgb;
+  vec3 b = texelFetch(u_tex, clamp(p + ivec2(1, 0), ivec2(0), hi_p), 0).rgb;
+  vec3 d = texelFetch(u_tex, clamp(p + ivec2(0, -1), ivec2(0), hi_p), 0).rgb;
+  vec3 e = texelFetch(u_tex, clamp(p + ivec2(0, 1), ivec2(0), hi_p), 0).rgb;
   float la = luma(a), lb = luma(b), ld = luma(d), le = luma(e), lc = luma(c.rgb);
   float lo = min(lc, min(min(la, lb), min(ld, le)));
   float hi = max(lc, max(max(la, lb), max(ld, le)));
-  float k = clamp((hi - lo) / max(hi, 0.05) - 0.2, 0.0, 0.6);
+  float k = clamp((hi - lo) / max(hi, 0.05) - 0.2, 0.0, 0.5);
   o_color = vec4(mix(c.rgb, (a + b + d + e) * 0.25, k), c.a);
 })";
 
@@ -453,6 +457,25 @@ int CubemapGl::surface(const platform::RenderTexture& t) {
   return static_cast<int>(surfaces_.size() - 1);
 }
 
+CubemapGl::Surface* CubemapGl::find_mutable(const void* key) {
+  for (Surface& s : surfaces_)
+    if (key && s.key == key) return &s;
+  return nullptr;
+}
+
+void CubemapGl::note_read(Surface& s, float inset) {
+  s.read_inset = s.read_inset < 0 ? inset : std::min(s.read_inset, inset);
+}
+
+bool CubemapGl::scissor_to_read_part(const Surface& s) {
+  if (s.read_inset <= 0 || s.cube) return false;
+  const int x = static_cast<int>(s.read_inset * static_cast<float>(s.width));
+  const int y = static_cast<int>(s.read_inset * static_cast<float>(s.height));
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, std::max(1, s.width - 2 * x), std::max(1, s.height - 2 * y));
+  return true;
+}
+
 const CubemapGl::Surface* CubemapGl::find(const void* key) const {
   for (const Surface& s : surfaces_)
     if (key && s.key == key) return &s;
@@ -461,13 +484,14 @@ const CubemapGl::Surface* CubemapGl::find(const void* key) const {
 
 CubemapGl::Surface& CubemapGl::scratch_like(const Surface& s) {
   for (Surface& x : scratch_)
-    if (x.width == s.width && x.height == s.height && x.internal == s.internal) return x;
+    if (x.width == s.width && x.height == s.height && x.internal == s.internal && x.depth_bits == s.depth_bits)
+      return x;
   if (scratch_.size() == scratch_.capacity()) {
     free_surface(scratch_.front());
     scratch_.erase(scratch_.begin());
   }
   scratch_.emplace_back();
-  make_surface(scratch_.back(), nullptr, s.width, s.height, 0, false, s.internal);
+  make_surface(scratch_.back(), nullptr, s.width, s.height, s.depth_bits, false, s.internal);
   return scratch_.back();
 }
 
@@ -557,6 +581,7 @@ void CubemapGl::cube_face(const platform::Camera& camera, platform::RenderTextur
 void CubemapGl::draw_scene(const platform::Camera& camera, const Target& target, const Mat4& view,
                            const Mat4& projection) {
   const Surface& s = surfaces_[static_cast<std::size_t>(target.surface)];
+  scissor_to_read_part(s);
   if (camera.clear_flags != platform::CameraClear::Nothing) {
     const platform::Color& b = camera.background;
     glClearColor(b.r, b.g, b.b, b.a);
@@ -582,6 +607,7 @@ void CubemapGl::draw_scene(const platform::Camera& camera, const Target& target,
         if (root->active_in_hierarchy() && !root->destroyed()) visit(*root, Mat4{}, camera, vp);
   }
   glDisable(GL_DEPTH_TEST);
+  glDisable(GL_SCISSOR_TEST);
   restore_state();
 }
 
@@ -724,22 +750,22 @@ void CubemapGl::blit(const platform::TextureRef& source, platform::RenderTexture
   } else if (program == blur_program_) {
     const float step = material->get_float("blurSize");
     glUniform2f(u.step, pass == 0 ? step : 0.0f, pass == 0 ? 0.0f : step);
-  } else if (program == smooth_program_) {
-    glUniform2f(u.texel, 1.0f / static_cast<float>(src.width), 1.0f / static_cast<float>(src.height));
   }
-  // GL cannot sample the texture it draws into: onto itself goes through a scratch target whose
-  // texture then changes places with the target's.
+  // GL cannot sample the texture it draws into: onto itself goes through a scratch target of the
+  // same kind, which then changes places with the target (texture, depth and framebuffer).
   const bool in_place = src_index == dst_index;
   Surface& out = in_place ? scratch_like(dst) : dst;
+  // What is read of the target is what the source must hold.
+  if (!in_place && dst.read_inset >= 0) note_read(src, dst.read_inset);
   glBindFramebuffer(GL_FRAMEBUFFER, out.fbo[0]);
   glViewport(0, 0, out.width, out.height);
+  scissor_to_read_part(dst);
   full_target_pass(program, src.color, 0.0f, false);
+  glDisable(GL_SCISSOR_TEST);
   if (in_place) {
     std::swap(out.color, dst.color);
-    glBindFramebuffer(GL_FRAMEBUFFER, dst.fbo[0]);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst.color, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, out.fbo[0]);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, out.color, 0);
+    std::swap(out.depth, dst.depth);
+    std::swap(out.fbo[0], dst.fbo[0]);
   }
   current_ = {};
   restore_state();
@@ -749,8 +775,10 @@ void CubemapGl::quad(const platform::Material& material, int pass, float inset) 
   (void)pass;  // both quad passes sample the same way; the blur quad's inset comes in `inset`
   if (current_.surface < 0) return;
   const platform::TextureRef tex = material.get_texture("_MainTex");
-  const Surface* src = tex.render && !tex.render->is_cube() ? find(tex.render.get()) : nullptr;
+  Surface* src = tex.render && !tex.render->is_cube() ? find_mutable(tex.render.get()) : nullptr;
   if (!src) return;
+  // The margin keeps the middle exact through the passes before (blur taps reach in from outside).
+  note_read(*src, std::max(0.0f, inset - kReadMargin));
   bind(current_);
   full_target_pass(copy_program_, src->color, inset, current_.face >= 0);
   restore_state();

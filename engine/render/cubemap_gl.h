@@ -58,6 +58,9 @@ class CubemapGl final : public RenderSink {
     GLuint color = 0, depth = 0;
     GLuint fbo[6] = {};
     long last_used = 0;
+    // The part of a 2D target anything reads (fractions of its side, from each edge): an inset
+    // quad shows only its middle, and so the passes feeding it draw only that (with a margin).
+    float read_inset = -1;  // unknown until read
   };
   struct MeshBuffers {
     const platform::Mesh* key = nullptr;
@@ -74,6 +77,8 @@ class CubemapGl final : public RenderSink {
   /// The index of t's surface, made (or remade to t's description) now; -1 if GL refuses it.
   int surface(const platform::RenderTexture& t);
   const Surface* find(const void* key) const;
+  Surface* find_mutable(const void* key);
+  static void note_read(Surface& s, float inset);
   Surface& scratch_like(const Surface& s);
   void make_surface(Surface& s, const platform::RenderTexture* key, int w, int h, int depth_bits, bool cube,
                     GLenum internal);
@@ -85,6 +90,8 @@ class CubemapGl final : public RenderSink {
   GLuint cube_for_global(const char* name);
   void full_target_pass(GLuint program, GLuint texture, float inset, bool flip);
   void restore_state();
+  /// Limits drawing into s to the part that is read; false when that is all of it.
+  bool scissor_to_read_part(const Surface& s);
 
   GLuint scene_program_ = 0, projection_program_ = 0, copy_program_ = 0, encode_program_ = 0, blur_program_ = 0,
          shadow_program_ = 0, smooth_program_ = 0, paint_program_ = 0, glow_program_ = 0;
