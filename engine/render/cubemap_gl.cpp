@@ -527,8 +527,9 @@ void CubemapGl::bind(const Target& t) {
   glViewport(0, 0, s.width, s.height);
 }
 
+// The window's passes bind their own framebuffer; going back to the window's between passes would
+// make the software driver flush the window each time.
 void CubemapGl::restore_state() {
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glUseProgram(0);
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
@@ -575,7 +576,6 @@ void CubemapGl::cube_face(const platform::Camera& camera, platform::RenderTextur
     glClear(camera.clear_flags == platform::CameraClear::Depth ? GL_DEPTH_BUFFER_BIT
                                                                 : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void CubemapGl::draw_scene(const platform::Camera& camera, const Target& target, const Mat4& view,
