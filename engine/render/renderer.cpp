@@ -91,9 +91,11 @@ void cube_vertices(std::vector<float>& out) {
   struct Face {
     float n[3], u[3], v[3];
   };
-  const Face faces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-                         {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {0, 0, 1}, {1, 0, 0}},
-                         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}};
+  // u x v = n on every face: each triangle winds counter-clockwise seen from outside, so back faces
+  // can be culled.
+  const Face faces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                         {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
   const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
   for (const Face& f : faces) {
     for (const auto& c : corners) {
@@ -101,6 +103,23 @@ void cube_vertices(std::vector<float>& out) {
       for (int k = 0; k < 3; ++k) out.push_back(f.n[k]);
     }
   }
+}
+
+// The sign of the upper-left 3x3 block's determinant: below zero the matrix mirrors.
+bool mirrors(const Mat4& m) {
+  const float det = m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
+                    m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
+                    m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
+  return det < 0;
+}
+
+// Back faces are culled. A mirroring view (the game's cameras flip Z) or a mirrored model (a
+// negative scale) turns the winding the viewer sees round; `current` spares repeated calls.
+void face_front(bool view_mirrors, const Mat4& model, GLenum& current) {
+  const GLenum want = view_mirrors != mirrors(model) ? GL_CW : GL_CCW;
+  if (want == current) return;
+  glFrontFace(want);
+  current = want;
 }
 
 }  // namespace
@@ -275,11 +294,19 @@ void Renderer::draw_shadow_map(const DrawList& list, const CameraItem& main, Mat
   glUseProgram(depth_program_);
   glUniformMatrix4fv(g_depth_light, 1, GL_FALSE, light_matrix.m);
   glBindVertexArray(cube_vao_);
+  // Front faces only: the nearest surface seen from the sun is the same, at half the work.
+  glEnable(GL_CULL_FACE);
+  GLenum front = GL_CCW;
+  glFrontFace(front);
+  const bool view_mirrors = mirrors(view);
   for (const MeshItem& m : list.meshes) {
     if (!m.cast_shadows) continue;
+    face_front(view_mirrors, m.model, front);
     glUniformMatrix4fv(g_depth_model, 1, GL_FALSE, m.model.m);
     glDrawArrays(GL_TRIANGLES, 0, 36);
   }
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -325,6 +352,10 @@ void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Ma
   glUniform1i(g_mesh.shadow, 0);
 
   glBindVertexArray(cube_vao_);
+  glEnable(GL_CULL_FACE);
+  GLenum front = GL_CCW;
+  glFrontFace(front);
+  const bool view_mirrors = mirrors(cam.view);
   const float far2 = q.draw_distance * q.draw_distance;
   for (const MeshItem& m : list.meshes) {
     if (!cam.culls_in(m.layer)) continue;
@@ -337,10 +368,14 @@ void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Ma
         if (d.length() > q.draw_distance + extent) continue;
       }
     }
+    face_front(view_mirrors, m.model, front);
     glUniformMatrix4fv(g_mesh.model, 1, GL_FALSE, m.model.m);
     glUniform4f(g_mesh.color, m.color.r, m.color.g, m.color.b, m.color.a);
     glDrawArrays(GL_TRIANGLES, 0, 36);
   }
+  // Ribbons wind whichever way their route turns.
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
 
   if (!list.lines.empty()) {
     glBindVertexArray(line_vao_);
