@@ -70,55 +70,58 @@ double percentile(std::vector<double> v, double p) {
 }
 
 // Frames of the mission as fast as the machine draws them: whole-frame and draw-list times. A
-// scene with a reflection probe (the garage) is measured again with the probe switched off.
+// scene with a reflection probe (the garage) is measured with the probe on and off in turn, in blocks,
+// so that the machine's drift falls on both alike.
 int bench(app::GameHost& host, engine::GameWindow& window, long frames, int quality) {
   engine::Engine& eng = host.engine();
-  auto warm_up = [&](int n) {
-    for (int i = 0; i < n && !eng.quit_requested(); ++i) {
-      window.pump(eng, false);
-      host.frame(1.0f / 60.0f);
-      window.render(eng, 1);
-      window.present();
-    }
+  for (int i = 0; i < 120 && !eng.quit_requested(); ++i) {
+    window.pump(eng, false);
+    host.frame(1.0f / 60.0f);
+    window.render(eng, 1);
+    window.present();
+  }
+  auto timed_frame = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    window.pump(eng, false);
+    host.frame(1.0f / 60.0f);
+    window.render(eng, static_cast<float>(eng.clock().accumulator / engine::Clock::kFixedStep));
+    glFinish();  // the picture is really drawn, not just queued
+    window.present();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
-  std::vector<double> frame_ms, build_ms;
-  auto measure = [&] {
-    frame_ms.clear();
-    build_ms.clear();
-    frame_ms.reserve(static_cast<std::size_t>(frames));
-    build_ms.reserve(static_cast<std::size_t>(frames));
-    for (long i = 0; i < frames && !eng.quit_requested(); ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      window.pump(eng, false);
-      host.frame(1.0f / 60.0f);
-      window.render(eng, static_cast<float>(eng.clock().accumulator / engine::Clock::kFixedStep));
-      glFinish();  // the picture is really drawn, not just queued
-      window.present();
-      frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  platform::GameObject* probe = platform::find_with_tag("ReflectionProbe");
+  const bool with_probe = probe && probe->active_in_hierarchy();
+  std::vector<double> on_ms, off_ms, build_ms;
+  on_ms.reserve(static_cast<std::size_t>(frames));
+  off_ms.reserve(static_cast<std::size_t>(frames));
+  build_ms.reserve(static_cast<std::size_t>(frames) * 2);
+  const auto need = static_cast<std::size_t>(frames);
+  constexpr int kSettle = 10, kBlock = 50;  // a switched probe makes its targets again: not measured
+  bool on = true;
+  while ((on_ms.size() < need || (with_probe && off_ms.size() < need)) && !eng.quit_requested()) {
+    std::vector<double>& into = on ? on_ms : off_ms;
+    for (int i = 0; i < kSettle && with_probe; ++i) timed_frame();
+    for (int i = 0; i < kBlock && into.size() < need && !eng.quit_requested(); ++i) {
+      into.push_back(timed_frame());
       build_ms.push_back(window.build_ms());
     }
-  };
-  auto print_frames = [&](const char* label) {
-    std::printf("frame ms%s: median %.2f  p90 %.2f  p99 %.2f  max %.2f\n", label, percentile(frame_ms, 0.5),
-                percentile(frame_ms, 0.9), percentile(frame_ms, 0.99), percentile(frame_ms, 1.0));
-  };
-  warm_up(120);
-  measure();
+    if (with_probe) {
+      on = !on;
+      probe->set_active(on);
+    }
+  }
   const engine::DrawList& list = window.draw_list();
   std::printf("bench: scene %s, %dx%d, quality %d, shadows %s, %zu meshes, %zu widgets, %zu frames\n",
               eng.world().active_scene() ? eng.world().active_scene()->name.c_str() : "?", list.width, list.height,
-              quality, list.shadows ? "on" : "off", list.meshes.size(), list.ui.size(), frame_ms.size());
-  platform::GameObject* probe = platform::find_with_tag("ReflectionProbe");
-  const bool with_probe = probe && probe->active_in_hierarchy();
-  print_frames(with_probe ? ", reflections on" : "");
+              quality, list.shadows ? "on" : "off", list.meshes.size(), list.ui.size(), on_ms.size());
+  auto print_frames = [](const char* label, const std::vector<double>& ms) {
+    std::printf("frame ms%s: median %.2f  p90 %.2f  p99 %.2f  max %.2f\n", label, percentile(ms, 0.5),
+                percentile(ms, 0.9), percentile(ms, 0.99), percentile(ms, 1.0));
+  };
+  print_frames(with_probe ? ", reflections on" : "", on_ms);
+  if (with_probe) print_frames(", reflections off", off_ms);
   std::printf("draw list ms: median %.3f  p99 %.3f  max %.3f\n", percentile(build_ms, 0.5), percentile(build_ms, 0.99),
               percentile(build_ms, 1.0));
-  if (with_probe) {
-    probe->set_active(false);
-    warm_up(30);
-    measure();
-    print_frames(", reflections off");
-  }
   return 0;
 }
 

@@ -451,10 +451,21 @@ int CubemapGl::surface(const platform::RenderTexture& t) {
     make_surface(s, &t, t.width(), t.height(), t.depth_bits(), cube, internal);
     return static_cast<int>(i);
   }
-  if (surfaces_.size() == kMaxSurfaces) return -1;
-  surfaces_.emplace_back();
-  make_surface(surfaces_.back(), &t, t.width(), t.height(), t.depth_bits(), cube, internal);
-  return static_cast<int>(surfaces_.size() - 1);
+  std::size_t slot = surfaces_.size();
+  if (slot == kMaxSurfaces) {
+    // Full (a probe switched off and on makes new textures each time): the target used longest
+    // ago goes, unless it is in use this frame.
+    slot = 0;
+    for (std::size_t i = 1; i < surfaces_.size(); ++i)
+      if (surfaces_[i].last_used < surfaces_[slot].last_used) slot = i;
+    if (surfaces_[slot].last_used >= frame_) return -1;
+    if (current_.surface == static_cast<int>(slot)) current_ = {};
+    free_surface(surfaces_[slot]);
+  } else {
+    surfaces_.emplace_back();
+  }
+  make_surface(surfaces_[slot], &t, t.width(), t.height(), t.depth_bits(), cube, internal);
+  return static_cast<int>(slot);
 }
 
 CubemapGl::Surface* CubemapGl::find_mutable(const void* key) {
