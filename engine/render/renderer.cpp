@@ -135,6 +135,11 @@ Renderer::~Renderer() {
     glDeleteTextures(1, &t.color);
     glDeleteRenderbuffers(1, &t.depth);
   }
+  if (scene_.fbo) {
+    glDeleteFramebuffers(1, &scene_.fbo);
+    glDeleteTextures(1, &scene_.color);
+    glDeleteRenderbuffers(1, &scene_.depth);
+  }
   if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
   if (shadow_depth_) glDeleteTextures(1, &shadow_depth_);
   const GLuint buffers[] = {cube_vbo_, line_vbo_, ui_vbo_};
@@ -249,6 +254,39 @@ Renderer::Target& Renderer::ensure_target(int index, int size) {
   return t;
 }
 
+Renderer::SceneTarget& Renderer::ensure_scene_target(int width, int height) {
+  SceneTarget& t = scene_;
+  if (t.width == width && t.height == height) return t;
+  if (!t.fbo) {
+    glGenFramebuffers(1, &t.fbo);
+    glGenTextures(1, &t.color);
+    glGenRenderbuffers(1, &t.depth);
+  }
+  glBindTexture(GL_TEXTURE_2D, t.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  t.width = width;
+  t.height = height;
+  return t;
+}
+
+void Renderer::bind_screen() {
+  if (scene_scaled_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    glViewport(0, 0, scene_.width, scene_.height);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+  }
+}
+
 void Renderer::render(const DrawList& list) {
   ++frame_;
   width_ = list.width;
@@ -269,8 +307,21 @@ void Renderer::render(const DrawList& list) {
   // Offscreen cameras first, so widgets showing them have this frame's picture.
   for (const CameraItem& cam : list.cameras)
     if (cam.target != kScreen) draw_camera(list, cam, light_matrix, shadows);
+  // Below full scale the screen cameras draw into a smaller picture, stretched over the window
+  // before the widgets: fragment work falls with the square of the scale.
+  const float scale = std::clamp(quality_level(list.quality).render_scale, 0.25f, 1.0f);
+  const int scene_w = std::max(1, static_cast<int>(std::lround(static_cast<float>(list.width) * scale)));
+  const int scene_h = std::max(1, static_cast<int>(std::lround(static_cast<float>(list.height) * scale)));
+  scene_scaled_ = main && (scene_w < list.width || scene_h < list.height);
+  if (scene_scaled_) ensure_scene_target(scene_w, scene_h);
   for (const CameraItem& cam : list.cameras)
     if (cam.target == kScreen) draw_camera(list, cam, light_matrix, shadows);
+  if (scene_scaled_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, list.width, list.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
   draw_ui(list);
   textures_.collect(frame_);
 }
@@ -311,8 +362,7 @@ void Renderer::draw_shadow_map(const DrawList& list, const CameraItem& main, Mat
 void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Mat4& light_matrix, bool with_shadows) {
   const QualityLevel& q = quality_level(list.quality);
   if (cam.target == kScreen) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, list.width, list.height);
+    bind_screen();
   } else {
     Target& t = ensure_target(cam.target, 512);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);

@@ -36,11 +36,19 @@ class Renderer {
     GLuint fbo = 0, color = 0, depth = 0;
     int size = 0;
   };
+  /// The window's 3D picture drawn below the window's size, scaled up before the widgets go on.
+  struct SceneTarget {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+  };
   void draw_shadow_map(const DrawList& list, const CameraItem& main, Mat4& light_matrix);
   void draw_camera(const DrawList& list, const CameraItem& cam, const Mat4& light_matrix, bool with_shadows);
   void draw_ui(const DrawList& list);
   void ensure_shadow_map(int size);
   Target& ensure_target(int index, int size);
+  SceneTarget& ensure_scene_target(int width, int height);
+  /// Binds where screen cameras draw this frame: the window, or the scene target when scaled.
+  void bind_screen();
   void ui_quad(platform::Rect r, platform::Rect uv, platform::Color c);
   void ui_flush();
   void ui_use(GLuint texture, int mode);
@@ -54,6 +62,8 @@ class Renderer {
   GLuint shadow_fbo_ = 0, shadow_depth_ = 0;
   int shadow_size_ = 0;
   std::vector<Target> targets_;
+  SceneTarget scene_;
+  bool scene_scaled_ = false;  // this frame's screen cameras draw into scene_
   std::unique_ptr<Font> font_;
   GpuTextures textures_;
   std::vector<float> ui_vertices_;
