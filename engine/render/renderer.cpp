@@ -209,6 +209,7 @@ bool Renderer::init(const std::string& font_path, std::string& error) {
   font_ = std::make_unique<Font>();
   if (!font_->load(font_path, error)) return false;
   targets_.reserve(4);
+  order_.reserve(4096);
   return glGetError() == GL_NO_ERROR || (error = "GL error while setting up", false);
 }
 
@@ -364,7 +365,14 @@ void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Ma
   if (cam.target == kScreen) {
     bind_screen();
   } else {
-    Target& t = ensure_target(cam.target, 512);
+    // As many texels as the widget showing the picture has pixels: a bigger one only costs fragments.
+    float shown = 0;
+    for (const UiItem& item : list.ui)
+      if (item.kind == UiItem::Kind::Offscreen && item.target == cam.target && item.color.a > 0)
+        shown = std::max({shown, item.rect.width, item.rect.height});
+    if (shown <= 0) return;  // no widget shows it this frame
+    const int size = std::clamp((static_cast<int>(std::ceil(shown)) + 15) / 16 * 16, 16, 1024);
+    Target& t = ensure_target(cam.target, size);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glViewport(0, 0, t.size, t.size);
   }
@@ -404,17 +412,9 @@ void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Ma
   GLenum front = GL_CCW;
   glFrontFace(front);
   const bool view_mirrors = mirrors(cam.view);
-  const float far2 = q.draw_distance * q.draw_distance;
-  for (const MeshItem& m : list.meshes) {
-    if (!cam.culls_in(m.layer)) continue;
-    if (!cam.orthographic) {
-      // Beyond the draw distance, unless the box is large enough to reach back in (ground, roads).
-      const platform::Vec3 d = m.center - cam.position;
-      if (d.x * d.x + d.y * d.y + d.z * d.z > far2) {
-        const float extent = std::fabs(m.model.at(0, 0)) + std::fabs(m.model.at(1, 1)) + std::fabs(m.model.at(2, 2));
-        if (d.length() > q.draw_distance + extent) continue;
-      }
-    }
+  order_meshes(list, cam, q.draw_distance);
+  for (const auto& [distance2, index] : order_) {
+    const MeshItem& m = list.meshes[index];
     face_front(view_mirrors, m.model, front);
     glUniformMatrix4fv(g_mesh.model, 1, GL_FALSE, m.model.m);
     glUniform4f(g_mesh.color, m.color.r, m.color.g, m.color.b, m.color.a);
@@ -443,6 +443,26 @@ void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Ma
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
   glBindVertexArray(0);
+}
+
+void Renderer::order_meshes(const DrawList& list, const CameraItem& cam, float draw_distance) {
+  order_.clear();
+  const float far2 = draw_distance * draw_distance;
+  for (std::size_t i = 0; i < list.meshes.size(); ++i) {
+    const MeshItem& m = list.meshes[i];
+    if (!cam.culls_in(m.layer)) continue;
+    const platform::Vec3 d = m.center - cam.position;
+    const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+    // Beyond the draw distance, unless the box is large enough to reach back in (ground, roads).
+    if (!cam.orthographic && d2 > far2) {
+      const float extent = std::fabs(m.model.at(0, 0)) + std::fabs(m.model.at(1, 1)) + std::fabs(m.model.at(2, 2));
+      if (d.length() > draw_distance + extent) continue;
+    }
+    order_.emplace_back(d2, static_cast<std::uint32_t>(i));
+  }
+  // Nearest first: what lies behind fails the depth test before it is shaded. Equal distances keep
+  // the scene's order, so the picture is the same every frame.
+  std::sort(order_.begin(), order_.end());
 }
 
 bool Renderer::read_pixels(int width, int height, platform::Texture& out) const {

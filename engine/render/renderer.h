@@ -1,8 +1,10 @@
 // Submits a frame's draw list to OpenGL 3.3 core: shadow map, cameras by depth, lines, widgets.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/draw_list.h"
@@ -45,6 +47,8 @@ class Renderer {
   void draw_camera(const DrawList& list, const CameraItem& cam, const Mat4& light_matrix, bool with_shadows);
   void draw_ui(const DrawList& list);
   void ensure_shadow_map(int size);
+  /// The meshes cam draws (layer mask, draw distance), nearest first, into order_.
+  void order_meshes(const DrawList& list, const CameraItem& cam, float draw_distance);
   Target& ensure_target(int index, int size);
   SceneTarget& ensure_scene_target(int width, int height);
   /// Binds where screen cameras draw this frame: the window, or the scene target when scaled.
@@ -62,6 +66,8 @@ class Renderer {
   GLuint shadow_fbo_ = 0, shadow_depth_ = 0;
   int shadow_size_ = 0;
   std::vector<Target> targets_;
+  /// Squared distance and index of each mesh a camera draws; kept between frames.
+  std::vector<std::pair<float, std::uint32_t>> order_;
   SceneTarget scene_;
   bool scene_scaled_ = false;  // this frame's screen cameras draw into scene_
   std::unique_ptr<Font> font_;
