@@ -136,6 +136,11 @@ Renderer::~Renderer() {
     glDeleteTextures(1, &t.color);
     glDeleteRenderbuffers(1, &t.depth);
   }
+  if (scene_.fbo) {
+    glDeleteFramebuffers(1, &scene_.fbo);
+    glDeleteTextures(1, &scene_.color);
+    glDeleteRenderbuffers(1, &scene_.depth);
+  }
   if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
   if (shadow_depth_) glDeleteTextures(1, &shadow_depth_);
   const GLuint buffers[] = {cube_vbo_, line_vbo_, ui_vbo_};
@@ -205,6 +210,7 @@ bool Renderer::init(const std::string& font_path, std::string& error) {
   font_ = std::make_unique<Font>();
   if (!font_->load(font_path, error)) return false;
   targets_.reserve(4);
+  order_.reserve(4096);
   return glGetError() == GL_NO_ERROR || (error = "GL error while setting up", false);
 }
 
@@ -250,6 +256,39 @@ Renderer::Target& Renderer::ensure_target(int index, int size) {
   return t;
 }
 
+Renderer::SceneTarget& Renderer::ensure_scene_target(int width, int height) {
+  SceneTarget& t = scene_;
+  if (t.width == width && t.height == height) return t;
+  if (!t.fbo) {
+    glGenFramebuffers(1, &t.fbo);
+    glGenTextures(1, &t.color);
+    glGenRenderbuffers(1, &t.depth);
+  }
+  glBindTexture(GL_TEXTURE_2D, t.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  t.width = width;
+  t.height = height;
+  return t;
+}
+
+void Renderer::bind_screen() {
+  if (scene_scaled_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    glViewport(0, 0, scene_.width, scene_.height);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+  }
+}
+
 void Renderer::render(const DrawList& list) {
   ++frame_;
   width_ = list.width;
@@ -270,8 +309,21 @@ void Renderer::render(const DrawList& list) {
   // Offscreen cameras first, so widgets showing them have this frame's picture.
   for (const CameraItem& cam : list.cameras)
     if (cam.target != kScreen) draw_camera(list, cam, light_matrix, shadows);
+  // Below full scale the screen cameras draw into a smaller picture, stretched over the window
+  // before the widgets: fragment work falls with the square of the scale.
+  const float scale = std::clamp(quality_level(list.quality).render_scale, 0.25f, 1.0f);
+  const int scene_w = std::max(1, static_cast<int>(std::lround(static_cast<float>(list.width) * scale)));
+  const int scene_h = std::max(1, static_cast<int>(std::lround(static_cast<float>(list.height) * scale)));
+  scene_scaled_ = main && (scene_w < list.width || scene_h < list.height);
+  if (scene_scaled_) ensure_scene_target(scene_w, scene_h);
   for (const CameraItem& cam : list.cameras)
     if (cam.target == kScreen) draw_camera(list, cam, light_matrix, shadows);
+  if (scene_scaled_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, list.width, list.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
   draw_ui(list);
   textures_.collect(frame_);
   if (material_pass_) material_pass_->end_frame(frame_);
@@ -313,10 +365,16 @@ void Renderer::draw_shadow_map(const DrawList& list, const CameraItem& main, Mat
 void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Mat4& light_matrix, bool with_shadows) {
   const QualityLevel& q = quality_level(list.quality);
   if (cam.target == kScreen) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, list.width, list.height);
+    bind_screen();
   } else {
-    Target& t = ensure_target(cam.target, 512);
+    // As many texels as the widget showing the picture has pixels: a bigger one only costs fragments.
+    float shown = 0;
+    for (const UiItem& item : list.ui)
+      if (item.kind == UiItem::Kind::Offscreen && item.target == cam.target && item.color.a > 0)
+        shown = std::max({shown, item.rect.width, item.rect.height});
+    if (shown <= 0) return;  // no widget shows it this frame
+    const int size = std::clamp((static_cast<int>(std::ceil(shown)) + 15) / 16 * 16, 16, 1024);
+    Target& t = ensure_target(cam.target, size);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glViewport(0, 0, t.size, t.size);
   }
@@ -356,18 +414,10 @@ void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Ma
   GLenum front = GL_CCW;
   glFrontFace(front);
   const bool view_mirrors = mirrors(cam.view);
-  const float far2 = q.draw_distance * q.draw_distance;
-  for (const MeshItem& m : list.meshes) {
-    if (!cam.culls_in(m.layer)) continue;
+  order_meshes(list, cam, q.draw_distance);
+  for (const auto& [distance2, index] : order_) {
+    const MeshItem& m = list.meshes[index];
     if (m.material && material_pass_ && material_pass_->draws(*m.material)) continue;
-    if (!cam.orthographic) {
-      // Beyond the draw distance, unless the box is large enough to reach back in (ground, roads).
-      const platform::Vec3 d = m.center - cam.position;
-      if (d.x * d.x + d.y * d.y + d.z * d.z > far2) {
-        const float extent = std::fabs(m.model.at(0, 0)) + std::fabs(m.model.at(1, 1)) + std::fabs(m.model.at(2, 2));
-        if (d.length() > q.draw_distance + extent) continue;
-      }
-    }
     face_front(view_mirrors, m.model, front);
     glUniformMatrix4fv(g_mesh.model, 1, GL_FALSE, m.model.m);
     glUniform4f(g_mesh.color, m.color.r, m.color.g, m.color.b, m.color.a);
@@ -397,6 +447,26 @@ void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Ma
   }
   if (material_pass_) material_pass_->draw_materials(list, cam);
   glBindVertexArray(0);
+}
+
+void Renderer::order_meshes(const DrawList& list, const CameraItem& cam, float draw_distance) {
+  order_.clear();
+  const float far2 = draw_distance * draw_distance;
+  for (std::size_t i = 0; i < list.meshes.size(); ++i) {
+    const MeshItem& m = list.meshes[i];
+    if (!cam.culls_in(m.layer)) continue;
+    const platform::Vec3 d = m.center - cam.position;
+    const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+    // Beyond the draw distance, unless the box is large enough to reach back in (ground, roads).
+    if (!cam.orthographic && d2 > far2) {
+      const float extent = std::fabs(m.model.at(0, 0)) + std::fabs(m.model.at(1, 1)) + std::fabs(m.model.at(2, 2));
+      if (d.length() > draw_distance + extent) continue;
+    }
+    order_.emplace_back(d2, static_cast<std::uint32_t>(i));
+  }
+  // Nearest first: what lies behind fails the depth test before it is shaded. Equal distances keep
+  // the scene's order, so the picture is the same every frame.
+  std::sort(order_.begin(), order_.end());
 }
 
 bool Renderer::read_pixels(int width, int height, platform::Texture& out) const {
