@@ -251,7 +251,7 @@ struct FacePixels {
   int side = 0;
   // Mean colour of the texels with s in [s0, s1) and t in [t0, t1) (fractions of the side); an
   // encoded face is decoded first, as the paint decodes it.
-  platform::Color mean(float s0, float s1, float t0, float t1, bool encoded) const {
+  platform::Color mean(float s0, float s1, float t0, float t1, bool encoded, bool gamma = true) const {
     double r = 0, g = 0, b = 0;
     int n = 0;
     for (int t = static_cast<int>(t0 * side); t < static_cast<int>(t1 * side); ++t)
@@ -259,7 +259,7 @@ struct FacePixels {
         const std::size_t i = (static_cast<std::size_t>(t) * side + s) * 4;
         double k = encoded ? px[i + 3] / 255.0 * 8.0 / 255.0 : 1.0 / 255.0;
         double cr = px[i] * k, cg = px[i + 1] * k, cb = px[i + 2] * k;
-        if (encoded) cr *= cr, cg *= cg, cb *= cb;  // the gamma pass stored square roots
+        if (encoded && gamma) cr *= cr, cg *= cg, cb *= cb;  // the gamma pass stored square roots
         r += cr, g += cg, b += cb, ++n;
       }
     return {static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n), 1};
@@ -347,6 +347,21 @@ TEST_F(ReflectionWindowTest, paint_shows_the_reflected_wall_and_loses_it_when_th
   const platform::Color plain = mean_on_screen(front);
   EXPECT_LT(plain.r, lit.r - 50);
   EXPECT_NEAR(plain.r, plain.g, 12);
+}
+
+TEST_F(ReflectionWindowTest, linear_colour_space_encodes_the_colour_itself) {
+  start("Showcase", std::filesystem::path(AMB_TEST_FIXTURES) / "window", 2);
+  menu::CubemapController* c = probe();
+  ASSERT_TRUE(c && c->enabled());
+  c->colorSpace = menu::ColorSpace::Linear;
+  run(6);  // every face again, through encode pass 1
+  // The glowing wall is about 2.1 bright: stored as is, not as its square root (about 1.45).
+  const platform::Color wall = face(*c->cubemap, 5).mean(0.3f, 0.7f, 0.3f, 0.7f, true, false);
+  EXPECT_GT(wall.r, 1.8f);
+  EXPECT_LT(wall.r, 2.6f);
+  // The paint decodes it as written: still the wall's red, not its square.
+  const platform::Color lit = mean_on_screen({600, 320, 80, 80});
+  EXPECT_GT(lit.r, lit.g + 60);
 }
 
 TEST_F(ReflectionWindowTest, drawing_a_face_on_gl_allocates_nothing) {
