@@ -75,6 +75,22 @@ void main() { gl_Position = u_light * u_model * vec4(a_pos, 1.0); })";
 const char* kDepthFragment = R"(#version 330 core
 void main() {})";
 
+// A plain textured rectangle over the whole window, corners from the vertex index: the shape and
+// shader Mesa's software rasterizer copies fastest.
+const char* kBlitVertex = R"(#version 330 core
+out vec2 v_uv;
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  v_uv = corner;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+const char* kBlitFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() { o_color = texture(u_texture, v_uv); })";
+
 struct MeshUniforms {
   GLint model, view_projection, light, color, to_sun, ambient, eye, fog_color, fog, lit, taps, texel, shadow;
 };
@@ -150,6 +166,8 @@ Renderer::~Renderer() {
   glDeleteProgram(mesh_program_);
   glDeleteProgram(depth_program_);
   glDeleteProgram(ui_program_);
+  glDeleteProgram(blit_program_);
+  glDeleteVertexArrays(1, &blit_vao_);
 }
 
 bool Renderer::init(const std::string& font_path, std::string& error) {
@@ -159,6 +177,12 @@ bool Renderer::init(const std::string& font_path, std::string& error) {
   if (!depth_program_) return false;
   ui_program_ = build_program(kUiVertexSource, kUiFragmentSource, error);
   if (!ui_program_) return false;
+  blit_program_ = build_program(kBlitVertex, kBlitFragment, error);
+  if (!blit_program_) return false;
+  glUseProgram(blit_program_);
+  glUniform1i(glGetUniformLocation(blit_program_, "u_texture"), 0);
+  glUseProgram(0);
+  glGenVertexArrays(1, &blit_vao_);
 
   auto loc = [&](const char* name) { return glGetUniformLocation(mesh_program_, name); };
   g_mesh = {loc("u_model"), loc("u_view_projection"), loc("u_light"), loc("u_color"), loc("u_to_sun"),
@@ -288,6 +312,20 @@ void Renderer::bind_screen() {
   }
 }
 
+void Renderer::draw_scene_target() {
+  // A textured rectangle rather than glBlitFramebuffer: Mesa's software blit takes a slower path.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width_, height_);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glUseProgram(blit_program_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, scene_.color);
+  glBindVertexArray(blit_vao_);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindVertexArray(0);
+}
+
 void Renderer::render(const DrawList& list) {
   ++frame_;
   width_ = list.width;
@@ -317,12 +355,7 @@ void Renderer::render(const DrawList& list) {
   if (scene_scaled_) ensure_scene_target(scene_w, scene_h);
   for (const CameraItem& cam : list.cameras)
     if (cam.target == kScreen) draw_camera(list, cam, light_matrix, shadows);
-  if (scene_scaled_) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, list.width, list.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
+  if (scene_scaled_) draw_scene_target();
   draw_ui(list);
   textures_.collect(frame_);
 }
