@@ -17,23 +17,24 @@ layout(location = 1) in vec3 a_normal;
 uniform mat4 u_model;
 uniform mat4 u_view_projection;
 uniform mat4 u_light;
-out vec3 v_normal;
+uniform vec3 u_to_sun;
+// A box face is flat: its light is the same over the whole face, passed on without interpolation.
+flat out float v_diffuse;
 out vec3 v_world;
 out vec4 v_light;
 void main() {
   vec4 world = u_model * vec4(a_pos, 1.0);
   v_world = world.xyz;
-  v_normal = mat3(u_model) * a_normal;
+  v_diffuse = max(dot(normalize(mat3(u_model) * a_normal), u_to_sun), 0.0);
   v_light = u_light * world;
   gl_Position = u_view_projection * world;
 })";
 
 const char* kMeshFragment = R"(#version 330 core
-in vec3 v_normal;
+flat in float v_diffuse;
 in vec3 v_world;
 in vec4 v_light;
 uniform vec4 u_color;
-uniform vec3 u_to_sun;
 uniform vec3 u_ambient;
 uniform vec3 u_eye;
 uniform vec3 u_fog_color;
@@ -57,8 +58,8 @@ float sunlight() {
 void main() {
   vec3 c = u_color.rgb;
   if (u_lit == 1) {
-    vec3 n = normalize(v_normal);
-    float diffuse = max(dot(n, u_to_sun), 0.0) * sunlight();
+    // Faces turned from the sun need no shadow lookup.
+    float diffuse = v_diffuse > 0.0 ? v_diffuse * sunlight() : 0.0;
     c = c * (u_ambient + (vec3(1.0) - u_ambient) * diffuse);
   }
   float d = distance(v_world, u_eye);
