@@ -18,23 +18,24 @@ layout(location = 1) in vec3 a_normal;
 uniform mat4 u_model;
 uniform mat4 u_view_projection;
 uniform mat4 u_light;
-out vec3 v_normal;
+uniform vec3 u_to_sun;
+// A box face is flat: its light is the same over the whole face, passed on without interpolation.
+flat out float v_diffuse;
 out vec3 v_world;
 out vec4 v_light;
 void main() {
   vec4 world = u_model * vec4(a_pos, 1.0);
   v_world = world.xyz;
-  v_normal = mat3(u_model) * a_normal;
+  v_diffuse = max(dot(normalize(mat3(u_model) * a_normal), u_to_sun), 0.0);
   v_light = u_light * world;
   gl_Position = u_view_projection * world;
 })";
 
 const char* kMeshFragment = R"(#version 330 core
-in vec3 v_normal;
+flat in float v_diffuse;
 in vec3 v_world;
 in vec4 v_light;
 uniform vec4 u_color;
-uniform vec3 u_to_sun;
 uniform vec3 u_ambient;
 uniform vec3 u_eye;
 uniform vec3 u_fog_color;
@@ -58,8 +59,8 @@ float sunlight() {
 void main() {
   vec3 c = u_color.rgb;
   if (u_lit == 1) {
-    vec3 n = normalize(v_normal);
-    float diffuse = max(dot(n, u_to_sun), 0.0) * sunlight();
+    // Faces turned from the sun need no shadow lookup.
+    float diffuse = v_diffuse > 0.0 ? v_diffuse * sunlight() : 0.0;
     c = c * (u_ambient + (vec3(1.0) - u_ambient) * diffuse);
   }
   float d = distance(v_world, u_eye);
@@ -75,6 +76,22 @@ void main() { gl_Position = u_light * u_model * vec4(a_pos, 1.0); })";
 
 const char* kDepthFragment = R"(#version 330 core
 void main() {})";
+
+// A plain textured rectangle over the whole window, corners from the vertex index: the shape and
+// shader Mesa's software rasterizer copies fastest.
+const char* kBlitVertex = R"(#version 330 core
+out vec2 v_uv;
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  v_uv = corner;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+const char* kBlitFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() { o_color = texture(u_texture, v_uv); })";
 
 struct MeshUniforms {
   GLint model, view_projection, light, color, to_sun, ambient, eye, fog_color, fog, lit, taps, texel, shadow;
@@ -151,6 +168,8 @@ Renderer::~Renderer() {
   glDeleteProgram(mesh_program_);
   glDeleteProgram(depth_program_);
   glDeleteProgram(ui_program_);
+  glDeleteProgram(blit_program_);
+  glDeleteVertexArrays(1, &blit_vao_);
 }
 
 bool Renderer::init(const std::string& font_path, std::string& error) {
@@ -160,6 +179,12 @@ bool Renderer::init(const std::string& font_path, std::string& error) {
   if (!depth_program_) return false;
   ui_program_ = build_program(kUiVertexSource, kUiFragmentSource, error);
   if (!ui_program_) return false;
+  blit_program_ = build_program(kBlitVertex, kBlitFragment, error);
+  if (!blit_program_) return false;
+  glUseProgram(blit_program_);
+  glUniform1i(glGetUniformLocation(blit_program_, "u_texture"), 0);
+  glUseProgram(0);
+  glGenVertexArrays(1, &blit_vao_);
 
   auto loc = [&](const char* name) { return glGetUniformLocation(mesh_program_, name); };
   g_mesh = {loc("u_model"), loc("u_view_projection"), loc("u_light"), loc("u_color"), loc("u_to_sun"),
@@ -289,6 +314,20 @@ void Renderer::bind_screen() {
   }
 }
 
+void Renderer::draw_scene_target() {
+  // A textured rectangle rather than glBlitFramebuffer: Mesa's software blit takes a slower path.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width_, height_);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glUseProgram(blit_program_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, scene_.color);
+  glBindVertexArray(blit_vao_);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindVertexArray(0);
+}
+
 void Renderer::render(const DrawList& list) {
   ++frame_;
   width_ = list.width;
@@ -318,12 +357,7 @@ void Renderer::render(const DrawList& list) {
   if (scene_scaled_) ensure_scene_target(scene_w, scene_h);
   for (const CameraItem& cam : list.cameras)
     if (cam.target == kScreen) draw_camera(list, cam, light_matrix, shadows);
-  if (scene_scaled_) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, list.width, list.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
+  if (scene_scaled_) draw_scene_target();
   draw_ui(list);
   textures_.collect(frame_);
   if (material_pass_) material_pass_->end_frame(frame_);

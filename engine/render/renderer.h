@@ -56,12 +56,15 @@ class Renderer {
   SceneTarget& ensure_scene_target(int width, int height);
   /// Binds where screen cameras draw this frame: the window, or the scene target when scaled.
   void bind_screen();
+  /// Stretches the scene target over the whole window.
+  void draw_scene_target();
   void ui_quad(platform::Rect r, platform::Rect uv, platform::Color c);
   void ui_flush();
   void ui_use(GLuint texture, int mode);
   void ui_text(const UiItem& item);
 
-  GLuint mesh_program_ = 0, depth_program_ = 0, ui_program_ = 0;
+  GLuint mesh_program_ = 0, depth_program_ = 0, ui_program_ = 0, blit_program_ = 0;
+  GLuint blit_vao_ = 0;
   GLuint cube_vao_ = 0, cube_vbo_ = 0;
   GLuint line_vao_ = 0, line_vbo_ = 0;
   GLuint ui_vao_ = 0, ui_vbo_ = 0;
