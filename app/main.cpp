@@ -21,6 +21,7 @@
 #include "engine/window/game_window.h"
 #include "engine/window/key_bindings.h"
 #include "platform/log.h"
+#include "platform/object.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -68,7 +69,9 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
-// Frames of the mission as fast as the machine draws them: whole-frame and draw-list times.
+// Frames of the mission as fast as the machine draws them: whole-frame and draw-list times. A
+// scene with a reflection probe (the garage) is measured with the probe on and off in turn, in blocks,
+// so that the machine's drift falls on both alike.
 int bench(app::GameHost& host, engine::GameWindow& window, long frames, int quality) {
   engine::Engine& eng = host.engine();
   for (int i = 0; i < 120 && !eng.quit_requested(); ++i) {
@@ -77,25 +80,46 @@ int bench(app::GameHost& host, engine::GameWindow& window, long frames, int qual
     window.render(eng, 1);
     window.present();
   }
-  std::vector<double> frame_ms, build_ms;
-  frame_ms.reserve(static_cast<std::size_t>(frames));
-  build_ms.reserve(static_cast<std::size_t>(frames));
-  for (long i = 0; i < frames && !eng.quit_requested(); ++i) {
+  auto timed_frame = [&] {
     const auto start = std::chrono::steady_clock::now();
     window.pump(eng, false);
     host.frame(1.0f / 60.0f);
     window.render(eng, static_cast<float>(eng.clock().accumulator / engine::Clock::kFixedStep));
     glFinish();  // the picture is really drawn, not just queued
     window.present();
-    frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    build_ms.push_back(window.build_ms());
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  platform::GameObject* probe = platform::find_with_tag("ReflectionProbe");
+  const bool with_probe = probe && probe->active_in_hierarchy();
+  std::vector<double> on_ms, off_ms, build_ms;
+  on_ms.reserve(static_cast<std::size_t>(frames));
+  off_ms.reserve(static_cast<std::size_t>(frames));
+  build_ms.reserve(static_cast<std::size_t>(frames) * 2);
+  const auto need = static_cast<std::size_t>(frames);
+  constexpr int kSettle = 10, kBlock = 50;  // a switched probe makes its targets again: not measured
+  bool on = true;
+  while ((on_ms.size() < need || (with_probe && off_ms.size() < need)) && !eng.quit_requested()) {
+    std::vector<double>& into = on ? on_ms : off_ms;
+    for (int i = 0; i < kSettle && with_probe; ++i) timed_frame();
+    for (int i = 0; i < kBlock && into.size() < need && !eng.quit_requested(); ++i) {
+      into.push_back(timed_frame());
+      build_ms.push_back(window.build_ms());
+    }
+    if (with_probe) {
+      on = !on;
+      probe->set_active(on);
+    }
   }
   const engine::DrawList& list = window.draw_list();
   std::printf("bench: scene %s, %dx%d, quality %d, shadows %s, %zu meshes, %zu widgets, %zu frames\n",
               eng.world().active_scene() ? eng.world().active_scene()->name.c_str() : "?", list.width, list.height,
-              quality, list.shadows ? "on" : "off", list.meshes.size(), list.ui.size(), frame_ms.size());
-  std::printf("frame ms: median %.2f  p90 %.2f  p99 %.2f  max %.2f\n", percentile(frame_ms, 0.5),
-              percentile(frame_ms, 0.9), percentile(frame_ms, 0.99), percentile(frame_ms, 1.0));
+              quality, list.shadows ? "on" : "off", list.meshes.size(), list.ui.size(), on_ms.size());
+  auto print_frames = [](const char* label, const std::vector<double>& ms) {
+    std::printf("frame ms%s: median %.2f  p90 %.2f  p99 %.2f  max %.2f\n", label, percentile(ms, 0.5),
+                percentile(ms, 0.9), percentile(ms, 0.99), percentile(ms, 1.0));
+  };
+  print_frames(with_probe ? ", reflections on" : "", on_ms);
+  if (with_probe) print_frames(", reflections off", off_ms);
   std::printf("draw list ms: median %.3f  p99 %.3f  max %.3f\n", percentile(build_ms, 0.5), percentile(build_ms, 0.99),
               percentile(build_ms, 1.0));
   return 0;

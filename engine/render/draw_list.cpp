@@ -137,7 +137,7 @@ void DrawListBuilder::visit_3d(const GameObject& o, const Mat4& parent, bool par
         const platform::Material* material = mesh->shared_material();
         const platform::Color color = material && material->has_property("_Color") ? material->color() : mesh->color;
         out.meshes.push_back(
-            {world, color, {world.at(0, 3), world.at(1, 3), world.at(2, 3)}, mesh->cast_shadows, o.layer()});
+            {world, color, {world.at(0, 3), world.at(1, 3), world.at(2, 3)}, mesh->cast_shadows, o.layer(), material});
       }
     } else if (auto* line = dynamic_cast<const platform::LineRenderer*>(c.get())) {
       if (!line->is_active_and_enabled() || line->positions.size() < 2) continue;

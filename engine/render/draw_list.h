@@ -11,6 +11,10 @@
 #include "platform/math.h"
 #include "platform/object.h"
 
+namespace platform {
+class Material;
+}
+
 namespace engine {
 
 class World;
@@ -40,6 +44,7 @@ struct MeshItem {
   platform::Vec3 center;  // world position, for the draw distance
   bool cast_shadows = true;
   int layer = 0;
+  const platform::Material* material = nullptr;  // its first shared material, alive while the frame is drawn
 };
 
 /// A ribbon of triangles in line_vertices.

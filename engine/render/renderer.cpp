@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/cubemap_gl.h"
 #include "engine/render/font.h"
 #include "engine/render/quality.h"
 #include "platform/image.h"
@@ -17,23 +18,24 @@ layout(location = 1) in vec3 a_normal;
 uniform mat4 u_model;
 uniform mat4 u_view_projection;
 uniform mat4 u_light;
-out vec3 v_normal;
+uniform vec3 u_to_sun;
+// A box face is flat: its light is the same over the whole face, passed on without interpolation.
+flat out float v_diffuse;
 out vec3 v_world;
 out vec4 v_light;
 void main() {
   vec4 world = u_model * vec4(a_pos, 1.0);
   v_world = world.xyz;
-  v_normal = mat3(u_model) * a_normal;
+  v_diffuse = max(dot(normalize(mat3(u_model) * a_normal), u_to_sun), 0.0);
   v_light = u_light * world;
   gl_Position = u_view_projection * world;
 })";
 
 const char* kMeshFragment = R"(#version 330 core
-in vec3 v_normal;
+flat in float v_diffuse;
 in vec3 v_world;
 in vec4 v_light;
 uniform vec4 u_color;
-uniform vec3 u_to_sun;
 uniform vec3 u_ambient;
 uniform vec3 u_eye;
 uniform vec3 u_fog_color;
@@ -57,8 +59,8 @@ float sunlight() {
 void main() {
   vec3 c = u_color.rgb;
   if (u_lit == 1) {
-    vec3 n = normalize(v_normal);
-    float diffuse = max(dot(n, u_to_sun), 0.0) * sunlight();
+    // Faces turned from the sun need no shadow lookup.
+    float diffuse = v_diffuse > 0.0 ? v_diffuse * sunlight() : 0.0;
     c = c * (u_ambient + (vec3(1.0) - u_ambient) * diffuse);
   }
   float d = distance(v_world, u_eye);
@@ -75,6 +77,22 @@ void main() { gl_Position = u_light * u_model * vec4(a_pos, 1.0); })";
 const char* kDepthFragment = R"(#version 330 core
 void main() {})";
 
+// A plain textured rectangle over the whole window, corners from the vertex index: the shape and
+// shader Mesa's software rasterizer copies fastest.
+const char* kBlitVertex = R"(#version 330 core
+out vec2 v_uv;
+void main() {
+  vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  v_uv = corner;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+const char* kBlitFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() { o_color = texture(u_texture, v_uv); })";
+
 struct MeshUniforms {
   GLint model, view_projection, light, color, to_sun, ambient, eye, fog_color, fog, lit, taps, texel, shadow;
 };
@@ -90,9 +108,11 @@ void cube_vertices(std::vector<float>& out) {
   struct Face {
     float n[3], u[3], v[3];
   };
-  const Face faces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-                         {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {0, 0, 1}, {1, 0, 0}},
-                         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}};
+  // u x v = n on every face: each triangle winds counter-clockwise seen from outside, so back faces
+  // can be culled.
+  const Face faces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                         {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
   const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
   for (const Face& f : faces) {
     for (const auto& c : corners) {
@@ -100,6 +120,23 @@ void cube_vertices(std::vector<float>& out) {
       for (int k = 0; k < 3; ++k) out.push_back(f.n[k]);
     }
   }
+}
+
+// The sign of the upper-left 3x3 block's determinant: below zero the matrix mirrors.
+bool mirrors(const Mat4& m) {
+  const float det = m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
+                    m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
+                    m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
+  return det < 0;
+}
+
+// Back faces are culled. A mirroring view (the game's cameras flip Z) or a mirrored model (a
+// negative scale) turns the winding the viewer sees round; `current` spares repeated calls.
+void face_front(bool view_mirrors, const Mat4& model, GLenum& current) {
+  const GLenum want = view_mirrors != mirrors(model) ? GL_CW : GL_CCW;
+  if (want == current) return;
+  glFrontFace(want);
+  current = want;
 }
 
 }  // namespace
@@ -116,6 +153,11 @@ Renderer::~Renderer() {
     glDeleteTextures(1, &t.color);
     glDeleteRenderbuffers(1, &t.depth);
   }
+  if (scene_.fbo) {
+    glDeleteFramebuffers(1, &scene_.fbo);
+    glDeleteTextures(1, &scene_.color);
+    glDeleteRenderbuffers(1, &scene_.depth);
+  }
   if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
   if (shadow_depth_) glDeleteTextures(1, &shadow_depth_);
   const GLuint buffers[] = {cube_vbo_, line_vbo_, ui_vbo_};
@@ -126,6 +168,8 @@ Renderer::~Renderer() {
   glDeleteProgram(mesh_program_);
   glDeleteProgram(depth_program_);
   glDeleteProgram(ui_program_);
+  glDeleteProgram(blit_program_);
+  glDeleteVertexArrays(1, &blit_vao_);
 }
 
 bool Renderer::init(const std::string& font_path, std::string& error) {
@@ -135,6 +179,12 @@ bool Renderer::init(const std::string& font_path, std::string& error) {
   if (!depth_program_) return false;
   ui_program_ = build_program(kUiVertexSource, kUiFragmentSource, error);
   if (!ui_program_) return false;
+  blit_program_ = build_program(kBlitVertex, kBlitFragment, error);
+  if (!blit_program_) return false;
+  glUseProgram(blit_program_);
+  glUniform1i(glGetUniformLocation(blit_program_, "u_texture"), 0);
+  glUseProgram(0);
+  glGenVertexArrays(1, &blit_vao_);
 
   auto loc = [&](const char* name) { return glGetUniformLocation(mesh_program_, name); };
   g_mesh = {loc("u_model"), loc("u_view_projection"), loc("u_light"), loc("u_color"), loc("u_to_sun"),
@@ -185,6 +235,7 @@ bool Renderer::init(const std::string& font_path, std::string& error) {
   font_ = std::make_unique<Font>();
   if (!font_->load(font_path, error)) return false;
   targets_.reserve(4);
+  order_.reserve(4096);
   return glGetError() == GL_NO_ERROR || (error = "GL error while setting up", false);
 }
 
@@ -230,6 +281,55 @@ Renderer::Target& Renderer::ensure_target(int index, int size) {
   return t;
 }
 
+Renderer::SceneTarget& Renderer::ensure_scene_target(int width, int height) {
+  SceneTarget& t = scene_;
+  if (t.width == width && t.height == height) return t;
+  if (!t.fbo) {
+    glGenFramebuffers(1, &t.fbo);
+    glGenTextures(1, &t.color);
+    glGenRenderbuffers(1, &t.depth);
+  }
+  glBindTexture(GL_TEXTURE_2D, t.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // Nearest texels: flat-shaded boxes keep hard edges, and the software rasterizer copies them
+  // markedly faster than it filters.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  t.width = width;
+  t.height = height;
+  return t;
+}
+
+void Renderer::bind_screen() {
+  if (scene_scaled_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    glViewport(0, 0, scene_.width, scene_.height);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+  }
+}
+
+void Renderer::draw_scene_target() {
+  // A textured rectangle rather than glBlitFramebuffer: Mesa's software blit takes a slower path.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width_, height_);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glUseProgram(blit_program_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, scene_.color);
+  glBindVertexArray(blit_vao_);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindVertexArray(0);
+}
+
 void Renderer::render(const DrawList& list) {
   ++frame_;
   width_ = list.width;
@@ -250,10 +350,19 @@ void Renderer::render(const DrawList& list) {
   // Offscreen cameras first, so widgets showing them have this frame's picture.
   for (const CameraItem& cam : list.cameras)
     if (cam.target != kScreen) draw_camera(list, cam, light_matrix, shadows);
+  // Below full scale the screen cameras draw into a smaller picture, stretched over the window
+  // before the widgets: fragment work falls with the square of the scale.
+  const float scale = std::clamp(quality_level(list.quality).render_scale, 0.25f, 1.0f);
+  const int scene_w = std::max(1, static_cast<int>(std::lround(static_cast<float>(list.width) * scale)));
+  const int scene_h = std::max(1, static_cast<int>(std::lround(static_cast<float>(list.height) * scale)));
+  scene_scaled_ = main && (scene_w < list.width || scene_h < list.height);
+  if (scene_scaled_) ensure_scene_target(scene_w, scene_h);
   for (const CameraItem& cam : list.cameras)
     if (cam.target == kScreen) draw_camera(list, cam, light_matrix, shadows);
+  if (scene_scaled_) draw_scene_target();
   draw_ui(list);
   textures_.collect(frame_);
+  if (material_pass_) material_pass_->end_frame(frame_);
 }
 
 void Renderer::draw_shadow_map(const DrawList& list, const CameraItem& main, Mat4& light_matrix) {
@@ -273,21 +382,35 @@ void Renderer::draw_shadow_map(const DrawList& list, const CameraItem& main, Mat
   glUseProgram(depth_program_);
   glUniformMatrix4fv(g_depth_light, 1, GL_FALSE, light_matrix.m);
   glBindVertexArray(cube_vao_);
+  // Front faces only: the nearest surface seen from the sun is the same, at half the work.
+  glEnable(GL_CULL_FACE);
+  GLenum front = GL_CCW;
+  glFrontFace(front);
+  const bool view_mirrors = mirrors(view);
   for (const MeshItem& m : list.meshes) {
     if (!m.cast_shadows) continue;
+    face_front(view_mirrors, m.model, front);
     glUniformMatrix4fv(g_depth_model, 1, GL_FALSE, m.model.m);
     glDrawArrays(GL_TRIANGLES, 0, 36);
   }
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Mat4& light_matrix, bool with_shadows) {
   const QualityLevel& q = quality_level(list.quality);
   if (cam.target == kScreen) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, list.width, list.height);
+    bind_screen();
   } else {
-    Target& t = ensure_target(cam.target, 512);
+    // As many texels as the widget showing the picture has pixels: a bigger one only costs fragments.
+    float shown = 0;
+    for (const UiItem& item : list.ui)
+      if (item.kind == UiItem::Kind::Offscreen && item.target == cam.target && item.color.a > 0)
+        shown = std::max({shown, item.rect.width, item.rect.height});
+    if (shown <= 0) return;  // no widget shows it this frame
+    const int size = std::clamp((static_cast<int>(std::ceil(shown)) + 15) / 16 * 16, 16, 1024);
+    Target& t = ensure_target(cam.target, size);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glViewport(0, 0, t.size, t.size);
   }
@@ -323,21 +446,22 @@ void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Ma
   glUniform1i(g_mesh.shadow, 0);
 
   glBindVertexArray(cube_vao_);
-  const float far2 = q.draw_distance * q.draw_distance;
-  for (const MeshItem& m : list.meshes) {
-    if (!cam.culls_in(m.layer)) continue;
-    if (!cam.orthographic) {
-      // Beyond the draw distance, unless the box is large enough to reach back in (ground, roads).
-      const platform::Vec3 d = m.center - cam.position;
-      if (d.x * d.x + d.y * d.y + d.z * d.z > far2) {
-        const float extent = std::fabs(m.model.at(0, 0)) + std::fabs(m.model.at(1, 1)) + std::fabs(m.model.at(2, 2));
-        if (d.length() > q.draw_distance + extent) continue;
-      }
-    }
+  glEnable(GL_CULL_FACE);
+  GLenum front = GL_CCW;
+  glFrontFace(front);
+  const bool view_mirrors = mirrors(cam.view);
+  order_meshes(list, cam, q.draw_distance);
+  for (const auto& [distance2, index] : order_) {
+    const MeshItem& m = list.meshes[index];
+    if (m.material && material_pass_ && material_pass_->draws(*m.material)) continue;
+    face_front(view_mirrors, m.model, front);
     glUniformMatrix4fv(g_mesh.model, 1, GL_FALSE, m.model.m);
     glUniform4f(g_mesh.color, m.color.r, m.color.g, m.color.b, m.color.a);
     glDrawArrays(GL_TRIANGLES, 0, 36);
   }
+  // Ribbons wind whichever way their route turns.
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
 
   if (!list.lines.empty()) {
     glBindVertexArray(line_vao_);
@@ -357,7 +481,28 @@ void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Ma
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
+  if (material_pass_) material_pass_->draw_materials(list, cam);
   glBindVertexArray(0);
+}
+
+void Renderer::order_meshes(const DrawList& list, const CameraItem& cam, float draw_distance) {
+  order_.clear();
+  const float far2 = draw_distance * draw_distance;
+  for (std::size_t i = 0; i < list.meshes.size(); ++i) {
+    const MeshItem& m = list.meshes[i];
+    if (!cam.culls_in(m.layer)) continue;
+    const platform::Vec3 d = m.center - cam.position;
+    const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+    // Beyond the draw distance, unless the box is large enough to reach back in (ground, roads).
+    if (!cam.orthographic && d2 > far2) {
+      const float extent = std::fabs(m.model.at(0, 0)) + std::fabs(m.model.at(1, 1)) + std::fabs(m.model.at(2, 2));
+      if (d.length() > draw_distance + extent) continue;
+    }
+    order_.emplace_back(d2, static_cast<std::uint32_t>(i));
+  }
+  // Nearest first: what lies behind fails the depth test before it is shaded. Equal distances keep
+  // the scene's order, so the picture is the same every frame.
+  std::sort(order_.begin(), order_.end());
 }
 
 bool Renderer::read_pixels(int width, int height, platform::Texture& out) const {

@@ -1,5 +1,6 @@
 // Cameras, copies and the device's abilities: recorded for headless runs, drawn by the window.
 #include "engine/render_model/render_recorder.h"
+#include "engine/render_model/render_sink.h"
 #include "platform/render.h"
 
 namespace platform {
@@ -17,6 +18,7 @@ void Camera::render() {
   r.camera = this;
   r.target = target_texture.get();
   engine::render_recorder().record(r);
+  if (engine::RenderSink* sink = engine::render_sink()) sink->camera_render(*this);
   if (target_texture) target_texture->mark_rendered();
   after_render(*this);
 }
@@ -31,6 +33,7 @@ bool Camera::render_to_cubemap(RenderTexture& cube, int face_mask) {
     r.target = &cube;
     r.face = face;
     engine::render_recorder().record(r);
+    if (engine::RenderSink* sink = engine::render_sink()) sink->cube_face(*this, cube, face);
     after_render(*this);
   }
   cube.mark_rendered();
@@ -60,6 +63,7 @@ void Graphics::blit(const TextureRef& source, RenderTexture* target, Material* m
   r.material = material;
   r.pass = pass;
   engine::render_recorder().record(r);
+  if (engine::RenderSink* sink = engine::render_sink()) sink->blit(source, target, material, pass);
   if (target) target->mark_rendered();
 }
 
@@ -70,6 +74,7 @@ void Graphics::draw_quad(Material& material, int pass, float inset) {
   r.pass = pass;
   r.inset = inset;
   engine::render_recorder().record(r);
+  if (engine::RenderSink* sink = engine::render_sink()) sink->quad(material, pass, inset);
 }
 
 bool Gui::button(Rect rect, std::string_view text) {

@@ -1,5 +1,6 @@
 // The render recorder: bounded record lists and reusable GUI slots, so a steady frame allocates nothing.
 #include "engine/render_model/render_recorder.h"
+#include "engine/render_model/render_sink.h"
 
 #include <algorithm>
 #include <fstream>
@@ -13,9 +14,18 @@ namespace {
 // More than any frame needs (a cube refresh is a few dozen); beyond it the oldest go.
 constexpr std::size_t kMaxRecords = 4096;
 constexpr std::size_t kGuiSlots = 64;
+
+RenderSink* g_sink = nullptr;
+RenderDeviceCaps g_device_defaults;
 }  // namespace
 
-RenderRecorder::RenderRecorder(std::filesystem::path assets_dir) : assets_dir_(std::move(assets_dir)) {
+RenderSink* render_sink() { return g_sink; }
+void set_render_sink(RenderSink* sink) { g_sink = sink; }
+void set_device_defaults(const RenderDeviceCaps& caps) { g_device_defaults = caps; }
+const RenderDeviceCaps& device_defaults() { return g_device_defaults; }
+
+RenderRecorder::RenderRecorder(std::filesystem::path assets_dir)
+    : assets_dir_(std::move(assets_dir)), device_(device_defaults()) {
   records_.reserve(kMaxRecords);
   current_.resize(kGuiSlots);
   last_.resize(kGuiSlots);

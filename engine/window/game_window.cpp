@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "engine/core/engine.h"
+#include "engine/render/cubemap_gl.h"
 #include "engine/render/quality.h"
 #include "engine/render/renderer.h"
 #include "platform/device.h"
@@ -27,13 +28,24 @@ std::filesystem::path default_font_path() {
 GameWindow::GameWindow() : renderer_(std::make_unique<Renderer>()) {}
 
 GameWindow::~GameWindow() {
+  if (reflections_ && render_sink() == reflections_.get()) set_render_sink(nullptr);
   // The GL objects go while the context still exists.
+  if (renderer_) renderer_->set_material_pass(nullptr);
+  reflections_.reset();
   renderer_.reset();
 }
 
 bool GameWindow::open(const WindowOptions& options, const std::filesystem::path& bindings_file, std::string& error) {
   if (!window_.open(options, error)) return false;
   if (!renderer_->init(default_font_path().string(), error)) return false;
+  // The game's explicit renders (the garage's reflections) are drawn on GL as they are asked for.
+  reflections_ = std::make_unique<CubemapGl>();
+  if (!reflections_->init(error)) return false;
+  renderer_->set_material_pass(reflections_.get());
+  set_render_sink(reflections_.get());
+  RenderDeviceCaps caps = reflections_->device_caps();
+  window_.size(caps.screen_width, caps.screen_height);
+  set_device_defaults(caps);
   std::string bindings_error;
   if (!bindings_file.empty() && !input_.bindings().load(bindings_file, bindings_error))
     platform::log("Key bindings: " + bindings_error);

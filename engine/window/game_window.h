@@ -15,6 +15,7 @@ class Texture;
 
 namespace engine {
 
+class CubemapGl;
 class Engine;
 class Renderer;
 
@@ -42,6 +43,8 @@ class GameWindow {
   bool read_frame(platform::Texture& out) const;
 
   const DrawList& draw_list() const { return list_; }
+  /// The GL side of the game's explicit renders (reflection cubes); null before open.
+  CubemapGl* reflections() const { return reflections_.get(); }
   InputArbiter& input() { return input_; }
   Window& window() { return window_; }
   /// CPU time of the last draw-list build, in milliseconds.
@@ -51,6 +54,7 @@ class GameWindow {
  private:
   Window window_;
   std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<CubemapGl> reflections_;
   DrawListBuilder builder_;
   DrawList list_;
   InputArbiter input_;

@@ -16,8 +16,10 @@
 
 #include "app/game_host.h"
 #include "engine/core/world.h"
+#include "engine/render/cubemap_gl.h"
 #include "engine/render/draw_list.h"
 #include "engine/window/game_window.h"
+#include "menu/cubemap_controller.h"
 #include "platform/image.h"
 #include "platform/object.h"
 #include "platform/settings_store.h"
@@ -259,6 +261,139 @@ TEST_F(GameWindowTest, steady_mission_frame_builds_its_draw_list_without_the_hea
   g_counting = false;
   EXPECT_EQ(g_allocations.load(), 0);
   EXPECT_GT(list.meshes.size(), 10u);
+}
+
+// ---- The garage's reflection cube, drawn on GL ----
+
+struct FacePixels {
+  std::vector<std::uint8_t> px;
+  int side = 0;
+  // Mean colour of the texels with s in [s0, s1) and t in [t0, t1) (fractions of the side); an
+  // encoded face is decoded first, as the paint decodes it.
+  platform::Color mean(float s0, float s1, float t0, float t1, bool encoded, bool gamma = true) const {
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int t = static_cast<int>(t0 * side); t < static_cast<int>(t1 * side); ++t)
+      for (int s = static_cast<int>(s0 * side); s < static_cast<int>(s1 * side); ++s) {
+        const std::size_t i = (static_cast<std::size_t>(t) * side + s) * 4;
+        double k = encoded ? px[i + 3] / 255.0 * 8.0 / 255.0 : 1.0 / 255.0;
+        double cr = px[i] * k, cg = px[i + 1] * k, cb = px[i + 2] * k;
+        if (encoded && gamma) cr *= cr, cg *= cg, cb *= cb;  // the gamma pass stored square roots
+        r += cr, g += cg, b += cb, ++n;
+      }
+    return {static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n), 1};
+  }
+};
+
+class ReflectionWindowTest : public GameWindowTest {
+ protected:
+  // The one window of the program, shared with the suite above.
+  static void SetUpTestSuite() {
+    if (!g_window) GameWindowTest::SetUpTestSuite();
+  }
+  menu::CubemapController* probe() const {
+    platform::GameObject* o = platform::find_with_tag("ReflectionProbe");
+    return o ? o->get_component<menu::CubemapController>() : nullptr;
+  }
+  FacePixels face(const platform::RenderTexture& cube, int f) const {
+    FacePixels p;
+    p.side = cube.width();
+    EXPECT_TRUE(g_window->reflections()->read_back(cube, f, p.px)) << "face " << f << " was never drawn";
+    if (p.px.empty()) p.px.assign(static_cast<std::size_t>(p.side) * p.side * 4, 0);
+    return p;
+  }
+  platform::Color mean_on_screen(Rect r) const {
+    double red = 0, green = 0, blue = 0;
+    int n = 0;
+    count_in(r, [&](Rgb p) {
+      red += p.r, green += p.g, blue += p.b, ++n;
+      return true;
+    });
+    return {static_cast<float>(red / n), static_cast<float>(green / n), static_cast<float>(blue / n), 1};
+  }
+};
+
+// The fixture: a dark painted box with the probe inside, a glowing red wall behind the camera
+// (-Z), a floor green where x > 0 and blue where x < 0. A cube face stores direction (x, y, z) at
+// the GL cube map's texel for it: on -Y, s grows towards +x; on +X, t grows downwards.
+TEST_F(ReflectionWindowTest, cube_faces_hold_the_surroundings_the_right_way_round) {
+  start("Showcase", std::filesystem::path(AMB_TEST_FIXTURES) / "window", 6);
+  menu::CubemapController* c = probe();
+  ASSERT_TRUE(c && c->enabled()) << "the probe did not start";
+  ASSERT_TRUE(c->cubemapLdr && c->cubemap && c->cubemapBlur);
+
+  struct Case {
+    const platform::RenderTexture* cube;
+    bool encoded;
+    const char* name;
+  };
+  for (const Case& k : {Case{c->cubemapLdr.get(), false, "_Cube"}, Case{c->cubemap.get(), true, "_CubeHDR"},
+                        Case{c->cubemapBlur.get(), true, "_CubeBlurHDR"}}) {
+    SCOPED_TRACE(k.name);
+    // Behind the camera: the red wall, brighter than white in the encoded cubes.
+    const platform::Color wall = face(*k.cube, 5).mean(0.3f, 0.7f, 0.3f, 0.7f, k.encoded);
+    EXPECT_GT(wall.r, k.encoded ? 1.2f : 0.9f);
+    EXPECT_LT(wall.g, 0.1f);
+    // Below: green on the +x half, blue on the -x half.
+    const FacePixels down = face(*k.cube, 3);
+    const platform::Color plus_x = down.mean(0.7f, 0.95f, 0.3f, 0.7f, k.encoded);
+    const platform::Color minus_x = down.mean(0.05f, 0.3f, 0.3f, 0.7f, k.encoded);
+    EXPECT_GT(plus_x.g, plus_x.b + 0.2f);
+    EXPECT_GT(minus_x.b, minus_x.g + 0.2f);
+    // Towards +x: the green floor where t > 0.5 (downwards), black above. (A blurred face shows only
+    // the middle of its face, magnified, which does not reach down to the floor.)
+    if (k.cube != c->cubemapBlur.get()) {
+      const FacePixels east = face(*k.cube, 0);
+      EXPECT_GT(east.mean(0.2f, 0.8f, 0.8f, 1.0f, k.encoded).g, east.mean(0.2f, 0.8f, 0.0f, 0.2f, k.encoded).g + 0.2f);
+    }
+    // Up: nothing there but the scene camera's black background.
+    const platform::Color up = face(*k.cube, 2).mean(0, 1, 0, 1, k.encoded);
+    EXPECT_LT(up.r + up.g + up.b, 0.05f);
+  }
+}
+
+TEST_F(ReflectionWindowTest, paint_shows_the_reflected_wall_and_loses_it_when_the_probe_is_off) {
+  start("Showcase", std::filesystem::path(AMB_TEST_FIXTURES) / "window", 8);
+  ASSERT_TRUE(probe() && probe()->enabled());
+  // The box's face looking at the camera mirrors what lies behind the camera: the red wall.
+  const Rect front{600, 320, 80, 80};
+  const platform::Color lit = mean_on_screen(front);
+  EXPECT_GT(lit.r, lit.g + 60) << "no red reflected in the paint";
+  EXPECT_GT(lit.r, lit.b + 60);
+  // Disabled, the probe publishes its blank cube: the dark paint is left grey.
+  probe()->set_enabled(false);
+  run(2);
+  const platform::Color plain = mean_on_screen(front);
+  EXPECT_LT(plain.r, lit.r - 50);
+  EXPECT_NEAR(plain.r, plain.g, 12);
+}
+
+TEST_F(ReflectionWindowTest, linear_colour_space_encodes_the_colour_itself) {
+  start("Showcase", std::filesystem::path(AMB_TEST_FIXTURES) / "window", 2);
+  menu::CubemapController* c = probe();
+  ASSERT_TRUE(c && c->enabled());
+  c->colorSpace = menu::ColorSpace::Linear;
+  run(6);  // every face again, through encode pass 1
+  // The glowing wall is about 2.1 bright: stored as is, not as its square root (about 1.45).
+  const platform::Color wall = face(*c->cubemap, 5).mean(0.3f, 0.7f, 0.3f, 0.7f, true, false);
+  EXPECT_GT(wall.r, 1.8f);
+  EXPECT_LT(wall.r, 2.6f);
+  // The paint decodes it as written: still the wall's red, not its square.
+  const platform::Color lit = mean_on_screen({600, 320, 80, 80});
+  EXPECT_GT(lit.r, lit.g + 60);
+}
+
+TEST_F(ReflectionWindowTest, drawing_a_face_on_gl_allocates_nothing) {
+  start("Showcase", std::filesystem::path(AMB_TEST_FIXTURES) / "window", 6);
+  menu::CubemapController* c = probe();
+  ASSERT_TRUE(c && c->enabled());
+  for (int f = 0; f < 6; ++f) c->render_face(f);  // every target and buffer exists now
+  g_allocations = 0;
+  g_counting = true;
+  for (int round = 0; round < 3; ++round)
+    for (int f = 0; f < 6; ++f) c->render_face(f);
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,889 @@
+// Render targets for the game's own textures, the six reflection shaders, and the showcase materials.
+// Every target, program and buffer is made once; a face drawn again allocates nothing.
+#include "engine/render/cubemap_gl.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "engine/core/engine.h"
+#include "engine/core/world.h"
+#include "engine/render/gpu.h"
+#include "platform/material.h"
+#include "platform/object.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+namespace engine {
+namespace {
+
+// The same sun and sky light as the window's camera passes.
+constexpr platform::Vec3 kToSun{0.35f, 0.85f, -0.4f};
+constexpr platform::Vec3 kAmbient{0.45f, 0.47f, 0.5f};
+constexpr std::size_t kMaxSurfaces = 32, kMaxMeshes = 16;
+constexpr long kIdleFrames = 600;
+// How far outside what an inset quad shows the passes before it stay exact: two rounds of the
+// blur reach about 0.05 in from each side.
+constexpr float kReadMargin = 0.08f;
+
+// ---- Lit geometry seen by a scene camera (a face of the reflection) ----
+const char* kSceneVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_model;
+uniform mat4 u_view_projection;
+out vec3 v_normal;
+void main() {
+  v_normal = mat3(u_model) * a_normal;
+  gl_Position = u_view_projection * u_model * vec4(a_pos, 1.0);
+})";
+
+const char* kSceneFragment = R"(#version 330 core
+in vec3 v_normal;
+uniform vec4 u_color;
+uniform vec3 u_emission;
+uniform vec3 u_to_sun;
+uniform vec3 u_ambient;
+out vec4 o_color;
+void main() {
+  float diffuse = max(dot(normalize(v_normal), u_to_sun), 0.0);
+  o_color = vec4(u_color.rgb * (u_ambient + (vec3(1.0) - u_ambient) * diffuse) + u_emission, 1.0);
+})";
+
+// ---- Hidden/CubemapProjection: the projection cube shows the encoded cube, decoded to HDR. The
+// face nearest the camera samples the direction opposite its corners: with the cube's half-turn
+// roll that is the face being blurred, the right way up. ----
+const char* kProjectionVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_model;
+uniform mat4 u_view_projection;
+out vec3 v_dir;
+void main() {
+  v_dir = -a_pos;
+  gl_Position = u_view_projection * u_model * vec4(a_pos, 1.0);
+})";
+
+const char* kProjectionFragment = R"(#version 330 core
+in vec3 v_dir;
+uniform samplerCube u_cube;
+uniform int u_square;
+out vec4 o_color;
+void main() {
+  vec4 e = texture(u_cube, v_dir);
+  vec3 c = e.rgb * e.a * 8.0;
+  if (u_square == 1) c *= c;
+  o_color = vec4(c, 1.0);
+})";
+
+// ---- Full-target passes: a unit quad, texture coordinates inset on every side; `flip` writes it
+// upside down, which is how a cube face stores the picture a scene camera took for it. ----
+const char* kPassVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+uniform float u_inset;
+uniform int u_flip;
+out vec2 v_uv;
+void main() {
+  v_uv = mix(vec2(u_inset), vec2(1.0 - u_inset), a_pos);
+  vec2 p = a_pos;
+  if (u_flip == 1) p.y = 1.0 - p.y;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+// Hidden/CubemapQuad (both passes) and plain copies.
+const char* kCopyFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() { o_color = texture(u_tex, v_uv); })";
+
+// Hidden/CubemapEncode: RGBM with a range of 8; pass 0 (gamma) stores square roots.
+const char* kEncodeFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_tex;
+uniform int u_gamma;
+out vec4 o_color;
+void main() {
+  vec3 c = max(texture(u_tex, v_uv).rgb, vec3(0.0));
+  if (u_gamma == 1) c = sqrt(c);
+  float m = clamp(max(max(c.r, c.g), c.b) / 8.0, 1.0 / 255.0, 1.0);
+  m = ceil(m * 255.0) / 255.0;
+  o_color = vec4(min(c / (8.0 * m), vec3(1.0)), m);
+})";
+
+// Hidden/CubemapBlur: a nine-tap Gaussian along u_step (pass 0 across, pass 1 down), read as five
+// filtered lookups, each landing between two taps in the ratio of their weights.
+const char* kBlurFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_tex;
+uniform vec2 u_step;
+out vec4 o_color;
+void main() {
+  vec2 d1 = u_step * 1.3846153846, d2 = u_step * 3.2307692308;
+  o_color = texture(u_tex, v_uv) * 0.2270270270 +
+            (texture(u_tex, v_uv + d1) + texture(u_tex, v_uv - d1)) * 0.3162162162 +
+            (texture(u_tex, v_uv + d2) + texture(u_tex, v_uv - d2)) * 0.0702702703;
+})";
+
+// Hidden/CubemapShadow: the floor straight below the vehicle darkens towards the middle.
+const char* kShadowFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() {
+  vec4 c = texture(u_tex, v_uv);
+  float d = length(v_uv - vec2(0.5)) * 2.0;
+  o_color = vec4(c.rgb * mix(0.3, 1.0, smoothstep(0.15, 1.0, d)), c.a);
+})";
+
+// Hidden/CubemapSmooth: where a texel and its four neighbours disagree strongly (an edge), blend
+// towards the neighbours' mean. Unfiltered reads: this runs over every face.
+const char* kSmoothFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_tex;
+out vec4 o_color;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 hi_p = textureSize(u_tex, 0) - 1;
+  vec4 c = texelFetch(u_tex, p, 0);
+  vec3 a = texelFetch(u_tex, clamp(p + ivec2(-1, 0), ivec2(0), hi_p), 0).rgb;
+  vec3 b = texelFetch(u_tex, clamp(p + ivec2(1, 0), ivec2(0), hi_p), 0).rgb;
+  vec3 d = texelFetch(u_tex, clamp(p + ivec2(0, -1), ivec2(0), hi_p), 0).rgb;
+  vec3 e = texelFetch(u_tex, clamp(p + ivec2(0, 1), ivec2(0), hi_p), 0).rgb;
+  float la = luma(a), lb = luma(b), ld = luma(d), le = luma(e), lc = luma(c.rgb);
+  float lo = min(lc, min(min(la, lb), min(ld, le)));
+  float hi = max(lc, max(max(la, lb), max(ld, le)));
+  float k = clamp((hi - lo) / max(hi, 0.05) - 0.2, 0.0, 0.5);
+  o_color = vec4(mix(c.rgb, (a + b + d + e) * 0.25, k), c.a);
+})";
+
+// ---- Garage/CarPaint: two-tone paint (front colour facing the eye, back colour at grazing
+// angles) under a clear coat that reflects the garage through _CubeHDR (sharp) and _CubeBlurHDR. ----
+const char* kMaterialVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_model;
+uniform mat4 u_view_projection;
+out vec3 v_normal;
+out vec3 v_world;
+void main() {
+  vec4 world = u_model * vec4(a_pos, 1.0);
+  v_world = world.xyz;
+  v_normal = mat3(u_model) * a_normal;
+  gl_Position = u_view_projection * world;
+})";
+
+const char* kPaintFragment = R"(#version 330 core
+in vec3 v_normal;
+in vec3 v_world;
+uniform vec4 u_color;
+uniform vec4 u_back;
+uniform vec3 u_eye;
+uniform vec3 u_to_sun;
+uniform vec3 u_ambient;
+uniform samplerCube u_sharp;
+uniform samplerCube u_blur;
+uniform int u_square;
+out vec4 o_color;
+vec3 decode(vec4 e) {
+  vec3 c = e.rgb * e.a * 8.0;
+  return u_square == 1 ? c * c : c;
+}
+void main() {
+  vec3 n = normalize(v_normal);
+  vec3 v = normalize(u_eye - v_world);
+  float facing = clamp(dot(n, v), 0.0, 1.0);
+  vec3 base = mix(u_back.rgb, u_color.rgb, pow(facing, 0.7));
+  float diffuse = max(dot(n, u_to_sun), 0.0);
+  vec3 lit = base * (u_ambient + (vec3(1.0) - u_ambient) * diffuse);
+  vec3 r = reflect(-v, n);
+  vec3 reflection = mix(decode(texture(u_blur, r)), decode(texture(u_sharp, r)), 0.65);
+  float fresnel = 0.25 + 0.75 * pow(1.0 - facing, 3.0);
+  o_color = vec4(lit * (1.0 - 0.3 * fresnel) + reflection * fresnel, 1.0);
+})";
+
+// ---- Garage/SelfIllumin: the base colour lit faintly, glowing in _IllumColor by _IllumAmount. ----
+const char* kGlowFragment = R"(#version 330 core
+in vec3 v_normal;
+in vec3 v_world;
+uniform vec4 u_color;
+uniform vec4 u_illum;
+uniform float u_amount;
+uniform vec3 u_to_sun;
+out vec4 o_color;
+void main() {
+  float diffuse = max(dot(normalize(v_normal), u_to_sun), 0.0);
+  vec3 glow = u_color.rgb * u_illum.rgb * (0.25 + 0.45 * u_amount);
+  o_color = vec4(glow * (0.85 + 0.15 * diffuse), 1.0);
+})";
+
+// Uniform locations, looked up once.
+struct SceneUniforms {
+  GLint model, view_projection, color, emission, to_sun, ambient;
+} g_scene{};
+struct ProjectionUniforms {
+  GLint model, view_projection, cube, square;
+} g_projection{};
+struct PassUniforms {
+  GLint inset, flip, tex, gamma, step, texel;
+};
+struct MaterialUniforms {
+  GLint model, view_projection, color, back, eye, to_sun, ambient, sharp, blur, square, illum, amount;
+} g_paint{}, g_glow{};
+
+PassUniforms pass_uniforms(GLuint p) {
+  auto loc = [p](const char* n) { return glGetUniformLocation(p, n); };
+  return {loc("u_inset"), loc("u_flip"), loc("u_tex"), loc("u_gamma"), loc("u_step"), loc("u_texel")};
+}
+MaterialUniforms material_uniforms(GLuint p) {
+  auto loc = [p](const char* n) { return glGetUniformLocation(p, n); };
+  return {loc("u_model"), loc("u_view_projection"), loc("u_color"), loc("u_back"), loc("u_eye"), loc("u_to_sun"),
+          loc("u_ambient"), loc("u_sharp"), loc("u_blur"), loc("u_square"), loc("u_illum"), loc("u_amount")};
+}
+
+// One table of pass programs and their uniforms, indexed by program id.
+struct PassProgram {
+  GLuint program = 0;
+  PassUniforms u{};
+};
+PassProgram g_passes[6];
+const PassUniforms& uniforms_of(GLuint program) {
+  for (const PassProgram& p : g_passes)
+    if (p.program == program) return p.u;
+  return g_passes[0].u;
+}
+
+bool shader_is(const platform::Material* m, std::string_view name) {
+  return m && m->shader() && m->shader()->name() == name;
+}
+
+// A unit box, each face wound so that its edges' cross product points out of it.
+void box_vertices(std::vector<float>& out) {
+  struct Face {
+    float n[3], u[3], v[3];
+  };
+  const Face faces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                         {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+  const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  for (const Face& f : faces) {
+    for (const auto& c : corners) {
+      for (int k = 0; k < 3; ++k) out.push_back(0.5f * (f.n[k] + c[0] * f.u[k] + c[1] * f.v[k]));
+      for (int k = 0; k < 3; ++k) out.push_back(f.n[k]);
+    }
+  }
+}
+
+bool complete(GLuint fbo) {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+}  // namespace
+
+CubemapGl::~CubemapGl() {
+  for (Surface& s : surfaces_) free_surface(s);
+  for (Surface& s : scratch_) free_surface(s);
+  for (MeshBuffers& m : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+  }
+  const GLuint buffers[] = {box_vbo_, quad_vbo_};
+  glDeleteBuffers(2, buffers);
+  const GLuint arrays[] = {box_vao_, quad_vao_};
+  glDeleteVertexArrays(2, arrays);
+  glDeleteTextures(1, &black_cube_);
+  for (GLuint p : {scene_program_, projection_program_, copy_program_, encode_program_, blur_program_, shadow_program_,
+                   smooth_program_, paint_program_, glow_program_})
+    glDeleteProgram(p);
+}
+
+bool CubemapGl::init(std::string& error) {
+  struct Build {
+    GLuint* program;
+    const char *vertex, *fragment;
+  };
+  const Build builds[] = {{&scene_program_, kSceneVertex, kSceneFragment},
+                          {&projection_program_, kProjectionVertex, kProjectionFragment},
+                          {&copy_program_, kPassVertex, kCopyFragment},
+                          {&encode_program_, kPassVertex, kEncodeFragment},
+                          {&blur_program_, kPassVertex, kBlurFragment},
+                          {&shadow_program_, kPassVertex, kShadowFragment},
+                          {&smooth_program_, kPassVertex, kSmoothFragment},
+                          {&paint_program_, kMaterialVertex, kPaintFragment},
+                          {&glow_program_, kMaterialVertex, kGlowFragment}};
+  for (const Build& b : builds) {
+    *b.program = build_program(b.vertex, b.fragment, error);
+    if (!*b.program) return false;
+  }
+  auto sloc = [this](const char* n) { return glGetUniformLocation(scene_program_, n); };
+  g_scene = {sloc("u_model"), sloc("u_view_projection"), sloc("u_color"), sloc("u_emission"), sloc("u_to_sun"),
+             sloc("u_ambient")};
+  auto ploc = [this](const char* n) { return glGetUniformLocation(projection_program_, n); };
+  g_projection = {ploc("u_model"), ploc("u_view_projection"), ploc("u_cube"), ploc("u_square")};
+  const GLuint passes[] = {copy_program_, encode_program_, blur_program_, shadow_program_, smooth_program_};
+  for (std::size_t i = 0; i < std::size(passes); ++i) g_passes[i] = {passes[i], pass_uniforms(passes[i])};
+  g_paint = material_uniforms(paint_program_);
+  g_glow = material_uniforms(glow_program_);
+
+  std::vector<float> box;
+  box_vertices(box);
+  glGenVertexArrays(1, &box_vao_);
+  glBindVertexArray(box_vao_);
+  glGenBuffers(1, &box_vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, box_vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(box.size() * sizeof(float)), box.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+
+  const float quad[] = {0, 0, 1, 0, 0, 1, 1, 1};
+  glGenVertexArrays(1, &quad_vao_);
+  glBindVertexArray(quad_vao_);
+  glGenBuffers(1, &quad_vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, quad_vbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glBindVertexArray(0);
+
+  // What a material samples for a cube that is not there (the blank image while disabled).
+  const unsigned char black[4] = {0, 0, 0, 0};
+  glGenTextures(1, &black_cube_);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, black_cube_);
+  for (int f = 0; f < 6; ++f)
+    glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), 0, GL_RGBA8, 1, 1, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, black);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+
+  surfaces_.reserve(kMaxSurfaces);
+  scratch_.reserve(4);
+  meshes_.reserve(kMaxMeshes);
+
+  // Half-float colour targets: asked of the driver, not assumed.
+  Surface probe;
+  make_surface(probe, nullptr, 4, 4, 0, false, GL_RGBA16F);
+  half_float_ = probe.color && complete(probe.fbo[0]);
+  free_surface(probe);
+  restore_state();
+  return glGetError() == GL_NO_ERROR || (error = "GL error while setting up the reflection passes", false);
+}
+
+RenderDeviceCaps CubemapGl::device_caps() const {
+  RenderDeviceCaps caps;
+  caps.shader_level = 40;  // OpenGL 3.3 core: shader model 4
+  caps.render_textures = true;
+  caps.half_float_textures = half_float_;
+  return caps;
+}
+
+// ---- Targets ----
+
+void CubemapGl::make_surface(Surface& s, const platform::RenderTexture* key, int w, int h, int depth_bits, bool cube,
+                             GLenum internal) {
+  s = {};
+  s.key = key;
+  s.width = w;
+  s.height = h;
+  s.depth_bits = depth_bits;
+  s.cube = cube;
+  s.internal = internal;
+  s.last_used = frame_;
+  const GLenum type = internal == GL_RGBA16F ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE;
+  glGenTextures(1, &s.color);
+  const GLenum bind_target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+  glBindTexture(bind_target, s.color);
+  if (cube) {
+    for (int f = 0; f < 6; ++f)
+      glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), 0, static_cast<GLint>(internal), w, h, 0,
+                   GL_RGBA, type, nullptr);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, GL_RGBA, type, nullptr);
+  }
+  glTexParameteri(bind_target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(bind_target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(bind_target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(bind_target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(bind_target, 0);
+  if (depth_bits > 0) {
+    glGenRenderbuffers(1, &s.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, depth_bits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, w, h);
+  }
+  const int faces = cube ? 6 : 1;
+  glGenFramebuffers(faces, s.fbo);
+  for (int f = 0; f < faces; ++f) {
+    glBindFramebuffer(GL_FRAMEBUFFER, s.fbo[f]);
+    const GLenum attach_target = cube ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f) : GL_TEXTURE_2D;
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, attach_target, s.color, 0);
+    if (s.depth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.depth);
+    // A new target starts black, as a camera that clears nothing would find it.
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | (s.depth ? GL_DEPTH_BUFFER_BIT : 0));
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void CubemapGl::free_surface(Surface& s) {
+  const int faces = s.cube ? 6 : 1;
+  if (s.fbo[0]) glDeleteFramebuffers(faces, s.fbo);
+  if (s.color) glDeleteTextures(1, &s.color);
+  if (s.depth) glDeleteRenderbuffers(1, &s.depth);
+  s = {};
+}
+
+int CubemapGl::surface(const platform::RenderTexture& t) {
+  GLenum internal = GL_RGBA8;
+  if (t.format() == platform::RenderTextureFormat::RGBAHalf && half_float_) internal = GL_RGBA16F;
+  const bool cube = t.is_cube();
+  for (std::size_t i = 0; i < surfaces_.size(); ++i) {
+    Surface& s = surfaces_[i];
+    if (s.key != &t) continue;
+    s.last_used = frame_;
+    if (s.width == t.width() && s.height == t.height() && s.cube == cube && s.internal == internal &&
+        s.depth_bits == t.depth_bits())
+      return static_cast<int>(i);
+    // Another texture now lives where this one did: its own target, then.
+    make_surface(s, &t, t.width(), t.height(), t.depth_bits(), cube, internal);
+    return static_cast<int>(i);
+  }
+  std::size_t slot = surfaces_.size();
+  if (slot == kMaxSurfaces) {
+    // Full (a probe switched off and on makes new textures each time): the target used longest
+    // ago goes, unless it is in use this frame.
+    slot = 0;
+    for (std::size_t i = 1; i < surfaces_.size(); ++i)
+      if (surfaces_[i].last_used < surfaces_[slot].last_used) slot = i;
+    if (surfaces_[slot].last_used >= frame_) return -1;
+    if (current_.surface == static_cast<int>(slot)) current_ = {};
+    free_surface(surfaces_[slot]);
+  } else {
+    surfaces_.emplace_back();
+  }
+  make_surface(surfaces_[slot], &t, t.width(), t.height(), t.depth_bits(), cube, internal);
+  return static_cast<int>(slot);
+}
+
+CubemapGl::Surface* CubemapGl::find_mutable(const void* key) {
+  for (Surface& s : surfaces_)
+    if (key && s.key == key) return &s;
+  return nullptr;
+}
+
+void CubemapGl::note_read(Surface& s, float inset) {
+  s.read_inset = s.read_inset < 0 ? inset : std::min(s.read_inset, inset);
+}
+
+bool CubemapGl::scissor_to_read_part(const Surface& s) {
+  if (s.read_inset <= 0 || s.cube) return false;
+  const int x = static_cast<int>(s.read_inset * static_cast<float>(s.width));
+  const int y = static_cast<int>(s.read_inset * static_cast<float>(s.height));
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, std::max(1, s.width - 2 * x), std::max(1, s.height - 2 * y));
+  return true;
+}
+
+const CubemapGl::Surface* CubemapGl::find(const void* key) const {
+  for (const Surface& s : surfaces_)
+    if (key && s.key == key) return &s;
+  return nullptr;
+}
+
+CubemapGl::Surface& CubemapGl::scratch_like(const Surface& s) {
+  for (Surface& x : scratch_)
+    if (x.width == s.width && x.height == s.height && x.internal == s.internal && x.depth_bits == s.depth_bits)
+      return x;
+  if (scratch_.size() == scratch_.capacity()) {
+    free_surface(scratch_.front());
+    scratch_.erase(scratch_.begin());
+  }
+  scratch_.emplace_back();
+  make_surface(scratch_.back(), nullptr, s.width, s.height, s.depth_bits, false, s.internal);
+  return scratch_.back();
+}
+
+void CubemapGl::end_frame(long frame) {
+  frame_ = frame;
+  // Targets idle for a while belong to textures that are gone; cubes still shown stay in use.
+  for (std::size_t i = 0; i < surfaces_.size();) {
+    if (frame_ - surfaces_[i].last_used > kIdleFrames) {
+      free_surface(surfaces_[i]);
+      surfaces_.erase(surfaces_.begin() + static_cast<std::ptrdiff_t>(i));
+      if (current_.surface == static_cast<int>(i)) current_ = {};
+    } else {
+      ++i;
+    }
+  }
+  for (std::size_t i = 0; i < meshes_.size();) {
+    if (frame_ - meshes_[i].last_used > kIdleFrames) {
+      MeshBuffers& m = meshes_[i];
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ebo);
+      meshes_.erase(meshes_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  current_ = {};
+}
+
+void CubemapGl::bind(const Target& t) {
+  const Surface& s = surfaces_[static_cast<std::size_t>(t.surface)];
+  glBindFramebuffer(GL_FRAMEBUFFER, s.fbo[t.face < 0 ? 0 : t.face]);
+  glViewport(0, 0, s.width, s.height);
+}
+
+// The window's passes bind their own framebuffer; going back to the window's between passes would
+// make the software driver flush the window each time.
+void CubemapGl::restore_state() {
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glDisable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+// ---- Camera renders ----
+
+void CubemapGl::camera_render(const platform::Camera& camera) {
+  current_ = {};
+  if (!camera.target_texture) return;  // the window's own passes draw the screen cameras
+  const int index = surface(*camera.target_texture);
+  if (index < 0) return;
+  current_ = {index, -1};
+  const Surface& s = surfaces_[static_cast<std::size_t>(index)];
+  bind(current_);
+  const platform::Transform& t = camera.transform();
+  const float aspect = camera.aspect > 0 ? camera.aspect : static_cast<float>(s.width) / static_cast<float>(s.height);
+  const Mat4 view = Mat4::view(t.position(), t.rotation());
+  const Mat4 projection = camera.orthographic
+                              ? Mat4::ortho(-camera.orthographic_size * aspect, camera.orthographic_size * aspect,
+                                            -camera.orthographic_size, camera.orthographic_size,
+                                            camera.near_clip_plane, camera.far_clip_plane)
+                              : Mat4::perspective(camera.field_of_view, aspect, camera.near_clip_plane,
+                                                  camera.far_clip_plane);
+  draw_scene(camera, current_, view, projection);
+}
+
+void CubemapGl::cube_face(const platform::Camera& camera, platform::RenderTexture& cube, int face) {
+  current_ = {};
+  if (face < 0 || face > 5) return;
+  const int index = surface(cube);
+  if (index < 0) return;
+  current_ = {index, face};
+  bind(current_);
+  // What the encoding camera sees of a face is the quad its post-render draws over all of it, so
+  // only the clearing is done here.
+  if (camera.clear_flags != platform::CameraClear::Nothing) {
+    const platform::Color& b = camera.background;
+    glClearColor(b.r, b.g, b.b, b.a);
+    glDepthMask(GL_TRUE);
+    glClear(camera.clear_flags == platform::CameraClear::Depth ? GL_DEPTH_BUFFER_BIT
+                                                                : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+}
+
+void CubemapGl::draw_scene(const platform::Camera& camera, const Target& target, const Mat4& view,
+                           const Mat4& projection) {
+  const Surface& s = surfaces_[static_cast<std::size_t>(target.surface)];
+  scissor_to_read_part(s);
+  if (camera.clear_flags != platform::CameraClear::Nothing) {
+    const platform::Color& b = camera.background;
+    glClearColor(b.r, b.g, b.b, b.a);
+    glDepthMask(GL_TRUE);
+    glClear(camera.clear_flags == platform::CameraClear::Depth ? GL_DEPTH_BUFFER_BIT
+                                                                : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  if (s.depth) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDisable(GL_BLEND);
+  // Faces turned away are not drawn: a probe inside the vehicle sees out through its body.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // the view's mirror in Z turns outward faces clockwise on screen
+  const Mat4 vp = projection * view;
+  if (Engine::has_current()) {
+    for (const auto& scene : Engine::current().world().scenes())
+      for (const platform::GameObject* root : scene->roots)
+        if (root->active_in_hierarchy() && !root->destroyed()) visit(*root, Mat4{}, camera, vp);
+  }
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  restore_state();
+}
+
+void CubemapGl::visit(const platform::GameObject& o, const Mat4& parent, const platform::Camera& camera,
+                      const Mat4& vp) {
+  if (o.get_component<platform::RectTransform>()) return;  // widgets: no meshes under them
+  const platform::Transform& t = o.transform();
+  const Mat4 world = parent * Mat4::trs(t.local_position(), t.local_rotation(), t.local_scale());
+  if (camera.culls_in(o.layer())) {
+    for (const auto& c : o.components()) {
+      const auto* mesh = dynamic_cast<const platform::MeshRenderer*>(c.get());
+      if (!mesh || !mesh->is_active_and_enabled()) continue;
+      const platform::Material* material = mesh->shared_material();
+      if (shader_is(material, "Hidden/CubemapProjection")) {
+        if (!mesh->mesh_data) continue;
+        MeshBuffers* b = buffers(*mesh->mesh_data);
+        if (!b) continue;
+        const platform::TextureRef cube = material->get_texture("_CubeStatic");
+        const Surface* cs = cube.render && cube.render->is_cube() ? find(cube.render.get()) : nullptr;
+        glUseProgram(projection_program_);
+        glUniformMatrix4fv(g_projection.model, 1, GL_FALSE, world.m);
+        glUniformMatrix4fv(g_projection.view_projection, 1, GL_FALSE, vp.m);
+        glUniform1i(g_projection.square, decode_squares_ ? 1 : 0);
+        glUniform1i(g_projection.cube, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, cs ? cs->color : black_cube_);
+        glBindVertexArray(b->vao);
+        glDrawElements(GL_TRIANGLES, b->count, GL_UNSIGNED_INT, nullptr);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        continue;
+      }
+      // Everything else as the window draws it: a lit box in its material's colour; glowing
+      // materials glow (brighter than white here, which the encoded cube keeps).
+      platform::Color color = material && material->has_property("_Color") ? material->color() : mesh->color;
+      platform::Vec3 emission{};
+      if (shader_is(material, "Garage/SelfIllumin")) {
+        const platform::Color g = material->get_color("_IllumColor");
+        const float amount = material->get_float("_IllumAmount");
+        emission = {g.r * amount, g.g * amount, g.b * amount};
+        color = {color.r * 0.3f, color.g * 0.3f, color.b * 0.3f, color.a};
+      }
+      glUseProgram(scene_program_);
+      glUniformMatrix4fv(g_scene.model, 1, GL_FALSE, world.m);
+      glUniformMatrix4fv(g_scene.view_projection, 1, GL_FALSE, vp.m);
+      glUniform4f(g_scene.color, color.r, color.g, color.b, color.a);
+      glUniform3f(g_scene.emission, emission.x, emission.y, emission.z);
+      const platform::Vec3 sun = platform::normalized(kToSun);
+      glUniform3f(g_scene.to_sun, sun.x, sun.y, sun.z);
+      glUniform3f(g_scene.ambient, kAmbient.x, kAmbient.y, kAmbient.z);
+      glBindVertexArray(box_vao_);
+      glDrawArrays(GL_TRIANGLES, 0, 36);
+    }
+  }
+  for (std::size_t i = 0; i < t.child_count(); ++i) {
+    const platform::GameObject& child = t.child(i)->game_object();
+    if (child.active_in_hierarchy() && !child.destroyed()) visit(child, world, camera, vp);
+  }
+}
+
+CubemapGl::MeshBuffers* CubemapGl::buffers(const platform::Mesh& mesh) {
+  MeshBuffers* b = nullptr;
+  for (MeshBuffers& m : meshes_)
+    if (m.key == &mesh) b = &m;
+  if (b && b->revision == mesh.revision()) {
+    b->last_used = frame_;
+    return b;
+  }
+  if (!b) {
+    if (meshes_.size() == kMaxMeshes) return nullptr;
+    meshes_.emplace_back();
+    b = &meshes_.back();
+    glGenVertexArrays(1, &b->vao);
+    glGenBuffers(1, &b->vbo);
+    glGenBuffers(1, &b->ebo);
+  }
+  b->key = &mesh;
+  b->revision = mesh.revision();
+  b->last_used = frame_;
+  // Made once per mesh (and again only when it changes): position and normal interleaved.
+  const auto& v = mesh.vertices();
+  const auto& n = mesh.normals();
+  std::vector<float> data;
+  data.reserve(v.size() * 6);
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const platform::Vec3 normal = i < n.size() ? n[i] : platform::Vec3{0, 1, 0};
+    data.insert(data.end(), {v[i].x, v[i].y, v[i].z, normal.x, normal.y, normal.z});
+  }
+  std::vector<GLuint> indices(mesh.triangles().begin(), mesh.triangles().end());
+  glBindVertexArray(b->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+               GL_STATIC_DRAW);
+  b->count = static_cast<GLsizei>(indices.size());
+  glBindVertexArray(0);
+  return b;
+}
+
+// ---- Copies and quads ----
+
+void CubemapGl::full_target_pass(GLuint program, GLuint texture, float inset, bool flip) {
+  const PassUniforms& u = uniforms_of(program);
+  glUseProgram(program);
+  glUniform1f(u.inset, inset);
+  glUniform1i(u.flip, flip ? 1 : 0);
+  glUniform1i(u.tex, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(quad_vao_);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void CubemapGl::blit(const platform::TextureRef& source, platform::RenderTexture* target,
+                     const platform::Material* material, int pass) {
+  if (!target || !source.render || source.render->is_cube() || target->is_cube()) return;
+  const int src_index = surface(*source.render);
+  const int dst_index = surface(*target);
+  if (src_index < 0 || dst_index < 0) return;
+  GLuint program = copy_program_;
+  if (shader_is(material, "Hidden/CubemapEncode")) program = encode_program_;
+  else if (shader_is(material, "Hidden/CubemapBlur")) program = blur_program_;
+  else if (shader_is(material, "Hidden/CubemapShadow")) program = shadow_program_;
+  else if (shader_is(material, "Hidden/CubemapSmooth")) program = smooth_program_;
+  const PassUniforms& u = uniforms_of(program);
+  Surface& src = surfaces_[static_cast<std::size_t>(src_index)];
+  Surface& dst = surfaces_[static_cast<std::size_t>(dst_index)];
+  glUseProgram(program);
+  if (program == encode_program_) {
+    glUniform1i(u.gamma, pass == 0 ? 1 : 0);
+    decode_squares_ = pass == 0;
+  } else if (program == blur_program_) {
+    const float step = material->get_float("blurSize");
+    glUniform2f(u.step, pass == 0 ? step : 0.0f, pass == 0 ? 0.0f : step);
+  }
+  // GL cannot sample the texture it draws into: onto itself goes through a scratch target of the
+  // same kind, which then changes places with the target (texture, depth and framebuffer).
+  const bool in_place = src_index == dst_index;
+  Surface& out = in_place ? scratch_like(dst) : dst;
+  // What is read of the target is what the source must hold.
+  if (!in_place && dst.read_inset >= 0) note_read(src, dst.read_inset);
+  glBindFramebuffer(GL_FRAMEBUFFER, out.fbo[0]);
+  glViewport(0, 0, out.width, out.height);
+  scissor_to_read_part(dst);
+  full_target_pass(program, src.color, 0.0f, false);
+  glDisable(GL_SCISSOR_TEST);
+  if (in_place) {
+    std::swap(out.color, dst.color);
+    std::swap(out.depth, dst.depth);
+    std::swap(out.fbo[0], dst.fbo[0]);
+  }
+  current_ = {};
+  restore_state();
+}
+
+void CubemapGl::quad(const platform::Material& material, int pass, float inset) {
+  (void)pass;  // both quad passes sample the same way; the blur quad's inset comes in `inset`
+  if (current_.surface < 0) return;
+  const platform::TextureRef tex = material.get_texture("_MainTex");
+  Surface* src = tex.render && !tex.render->is_cube() ? find_mutable(tex.render.get()) : nullptr;
+  if (!src) return;
+  // The margin keeps the middle exact through the passes before (blur taps reach in from outside).
+  note_read(*src, std::max(0.0f, inset - kReadMargin));
+  bind(current_);
+  full_target_pass(copy_program_, src->color, inset, current_.face >= 0);
+  restore_state();
+}
+
+// ---- Showcase materials in the window's passes ----
+
+bool CubemapGl::draws(const platform::Material& material) const {
+  return shader_is(&material, "Garage/CarPaint") || shader_is(&material, "Garage/SelfIllumin");
+}
+
+GLuint CubemapGl::cube_for_global(const char* name) {
+  if (!Engine::has_current()) return black_cube_;
+  const platform::TextureRef t = Engine::current().render().global(name);
+  if (!t.render || !t.render->is_cube()) return black_cube_;
+  for (Surface& s : surfaces_) {
+    if (s.key == t.render.get() && s.cube) {
+      s.last_used = frame_;
+      return s.color;
+    }
+  }
+  return black_cube_;
+}
+
+void CubemapGl::draw_materials(const DrawList& list, const CameraItem& camera) {
+  const GLuint sharp = cube_for_global("_CubeHDR"), blur = cube_for_global("_CubeBlurHDR");
+  const Mat4 vp = camera.projection * camera.view;
+  const platform::Vec3 sun = platform::normalized(kToSun);
+  bool bound = false;
+  for (const MeshItem& m : list.meshes) {
+    if (!m.material || !camera.culls_in(m.layer) || !draws(*m.material)) continue;
+    if (!bound) {
+      glEnable(GL_DEPTH_TEST);
+      glDisable(GL_BLEND);
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_CUBE_MAP, sharp);
+      glActiveTexture(GL_TEXTURE2);
+      glBindTexture(GL_TEXTURE_CUBE_MAP, blur);
+      glBindVertexArray(box_vao_);
+      bound = true;
+    }
+    const platform::Color c = m.material->color();
+    if (shader_is(m.material, "Garage/CarPaint")) {
+      const platform::Color back = m.material->get_color("_BackColor");
+      glUseProgram(paint_program_);
+      glUniformMatrix4fv(g_paint.model, 1, GL_FALSE, m.model.m);
+      glUniformMatrix4fv(g_paint.view_projection, 1, GL_FALSE, vp.m);
+      glUniform4f(g_paint.color, c.r, c.g, c.b, c.a);
+      glUniform4f(g_paint.back, back.r, back.g, back.b, back.a);
+      glUniform3f(g_paint.eye, camera.position.x, camera.position.y, camera.position.z);
+      glUniform3f(g_paint.to_sun, sun.x, sun.y, sun.z);
+      glUniform3f(g_paint.ambient, kAmbient.x, kAmbient.y, kAmbient.z);
+      glUniform1i(g_paint.sharp, 1);
+      glUniform1i(g_paint.blur, 2);
+      glUniform1i(g_paint.square, decode_squares_ ? 1 : 0);
+    } else {
+      const platform::Color illum = m.material->get_color("_IllumColor");
+      glUseProgram(glow_program_);
+      glUniformMatrix4fv(g_glow.model, 1, GL_FALSE, m.model.m);
+      glUniformMatrix4fv(g_glow.view_projection, 1, GL_FALSE, vp.m);
+      glUniform4f(g_glow.color, c.r, c.g, c.b, c.a);
+      glUniform4f(g_glow.illum, illum.r, illum.g, illum.b, illum.a);
+      glUniform1f(g_glow.amount, m.material->get_float("_IllumAmount"));
+      glUniform3f(g_glow.to_sun, sun.x, sun.y, sun.z);
+    }
+    glDrawArrays(GL_TRIANGLES, 0, 36);
+  }
+  if (bound) {
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(0);
+  }
+}
+
+// ---- Reading back (tests) ----
+
+GLuint CubemapGl::texture_of(const platform::RenderTexture& t) const {
+  const Surface* s = find(&t);
+  return s ? s->color : 0;
+}
+
+bool CubemapGl::read_back(const platform::RenderTexture& t, int face, std::vector<std::uint8_t>& out) const {
+  const Surface* s = find(&t);
+  if (!s || (s->cube && (face < 0 || face > 5))) return false;
+  out.assign(static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height) * 4, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, s->fbo[s->cube ? face : 0]);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glReadPixels(0, 0, s->width, s->height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+// The explicit renders the game asks for (the garage's reflection cube: a scene face, copies through
+// the encode, blur, shadow and smoothing shaders, quads into cube faces), drawn on GL the moment they
+// are asked for; and the showcase materials (car paint reflecting the cubes, glowing lights) in the
+// window's camera passes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/draw_list.h"
+#include "engine/render/gl.h"
+#include "engine/render/mat4.h"
+#include "engine/render_model/render_sink.h"
+
+namespace platform {
+class GameObject;
+class Mesh;
+}  // namespace platform
+
+namespace engine {
+
+class CubemapGl final : public RenderSink {
+ public:
+  CubemapGl() = default;
+  ~CubemapGl() override;
+  CubemapGl(const CubemapGl&) = delete;
+  CubemapGl& operator=(const CubemapGl&) = delete;
+
+  /// Programs and buffers; needs a current GL context. False with a reason.
+  bool init(std::string& error);
+  /// What this GL can do, for the game's device checks.
+  RenderDeviceCaps device_caps() const;
+
+  void camera_render(const platform::Camera& camera) override;
+  void cube_face(const platform::Camera& camera, platform::RenderTexture& cube, int face) override;
+  void blit(const platform::TextureRef& source, platform::RenderTexture* target, const platform::Material* material,
+            int pass) override;
+  void quad(const platform::Material& material, int pass, float inset) override;
+
+  /// True for materials whose shader draw_materials draws (the window's plain pass skips them).
+  bool draws(const platform::Material& material) const;
+  /// Draws the list's paint and glow meshes the camera sees, with the camera's pass state bound.
+  void draw_materials(const DrawList& list, const CameraItem& camera);
+  /// Once a frame: lets go of targets not used for a while (their textures are gone).
+  void end_frame(long frame);
+
+  /// The GL texture of a render texture drawn into so far (0 if none): tests read it back.
+  GLuint texture_of(const platform::RenderTexture& t) const;
+  /// Reads a 2D render texture's or cube face's pixels as 8-bit RGBA (rows bottom to top).
+  bool read_back(const platform::RenderTexture& t, int face, std::vector<std::uint8_t>& out) const;
+
+ private:
+  struct Surface {
+    const platform::RenderTexture* key = nullptr;
+    int width = 0, height = 0, depth_bits = 0;
+    bool cube = false;
+    GLenum internal = GL_RGBA8;
+    GLuint color = 0, depth = 0;
+    GLuint fbo[6] = {};
+    long last_used = 0;
+    // The part of a 2D target anything reads (fractions of its side, from each edge): an inset
+    // quad shows only its middle, and so the passes feeding it draw only that (with a margin).
+    float read_inset = -1;  // unknown until read
+  };
+  struct MeshBuffers {
+    const platform::Mesh* key = nullptr;
+    std::uint64_t revision = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;
+    long last_used = 0;
+  };
+  struct Target {
+    int surface = -1;  // index into surfaces_
+    int face = -1;     // a cube face, or -1 for a 2D target
+  };
+
+  /// The index of t's surface, made (or remade to t's description) now; -1 if GL refuses it.
+  int surface(const platform::RenderTexture& t);
+  const Surface* find(const void* key) const;
+  Surface* find_mutable(const void* key);
+  static void note_read(Surface& s, float inset);
+  Surface& scratch_like(const Surface& s);
+  void make_surface(Surface& s, const platform::RenderTexture* key, int w, int h, int depth_bits, bool cube,
+                    GLenum internal);
+  void free_surface(Surface& s);
+  void bind(const Target& t);
+  void draw_scene(const platform::Camera& camera, const Target& target, const Mat4& view, const Mat4& projection);
+  void visit(const platform::GameObject& o, const Mat4& parent, const platform::Camera& camera, const Mat4& vp);
+  MeshBuffers* buffers(const platform::Mesh& mesh);
+  GLuint cube_for_global(const char* name);
+  void full_target_pass(GLuint program, GLuint texture, float inset, bool flip);
+  void restore_state();
+  /// Limits drawing into s to the part that is read; false when that is all of it.
+  bool scissor_to_read_part(const Surface& s);
+
+  GLuint scene_program_ = 0, projection_program_ = 0, copy_program_ = 0, encode_program_ = 0, blur_program_ = 0,
+         shadow_program_ = 0, smooth_program_ = 0, paint_program_ = 0, glow_program_ = 0;
+  GLuint box_vao_ = 0, box_vbo_ = 0, quad_vao_ = 0, quad_vbo_ = 0;
+  GLuint black_cube_ = 0;
+  bool half_float_ = false;
+  std::vector<Surface> surfaces_, scratch_;
+  std::vector<MeshBuffers> meshes_;
+  Target current_;
+  long frame_ = 0;
+  bool decode_squares_ = true;  // the last encode was the gamma pass (it stored square roots)
+};
+
+}  // namespace engine
