@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/world.h"
 #include "engine/render/gpu.h"
+#include "engine/render/sun.h"
 #include "platform/material.h"
 #include "platform/object.h"
 #include "platform/render.h"
@@ -16,9 +17,6 @@
 namespace engine {
 namespace {
 
-// The same sun and sky light as the window's camera passes.
-constexpr platform::Vec3 kToSun{0.35f, 0.85f, -0.4f};
-constexpr platform::Vec3 kAmbient{0.45f, 0.47f, 0.5f};
 constexpr std::size_t kMaxSurfaces = 32, kMaxMeshes = 16;
 constexpr long kIdleFrames = 600;
 // How far outside what an inset quad shows the passes before it stay exact: two rounds of the

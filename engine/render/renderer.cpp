@@ -7,6 +7,7 @@
 #include "engine/render/cubemap_gl.h"
 #include "engine/render/font.h"
 #include "engine/render/quality.h"
+#include "engine/render/sun.h"
 #include "platform/image.h"
 
 namespace engine {
@@ -98,10 +99,6 @@ struct MeshUniforms {
 };
 MeshUniforms g_mesh{};
 GLint g_depth_model = -1, g_depth_light = -1;
-
-// The sun: from above, a little from behind the usual view and to the side.
-constexpr platform::Vec3 kToSun{0.35f, 0.85f, -0.4f};
-constexpr platform::Vec3 kAmbient{0.45f, 0.47f, 0.5f};
 
 void cube_vertices(std::vector<float>& out) {
   // Six faces of a unit cube centred on the origin, two triangles each: position, normal.
