@@ -31,7 +31,7 @@ struct QualityLevel {
 /// 1024 shadow map, filtered over 4x4 texels: at 2048 the map's own depth pass was the largest
 /// single cost of a High frame on that renderer.
 inline constexpr std::array<QualityLevel, 3> kQualityLevels = {{
-    {"Low", 512, 150.0f, 0.75f, 0, 0.5f},
+    {"Low", 512, 150.0f, 0.5f, 0, 0.5f},
     {"Medium", 1024, 300.0f, 1.0f, 2, 0.1f},
     {"High", 1024, 600.0f, 1.0f, 4, 0.0f},
 }};

@@ -31,6 +31,15 @@ def visual(name, pos, scale, color):
     return {"name": name, "position": pos, "scale": scale, "components": [{"type": "MeshRenderer", "color": color}]}
 
 
+def flat(obj):
+    """A slab at the bottom of the stage shadows nothing below it: it only receives shadows, and
+    leaving it out of the sun's depth pass spares the whole shadow map a layer of fragments."""
+    for c in obj["components"]:
+        if c["type"] == "MeshRenderer":
+            c["cast_shadows"] = False
+    return obj
+
+
 def nav(obj, walkable):
     """Makes the object's box navigation geometry: a drivable surface or an obstacle cut out of one."""
     obj["components"].append({"type": "NavMeshSource", "walkable": walkable})
@@ -38,7 +47,7 @@ def nav(obj, walkable):
 
 
 def road(name, pos, scale):
-    return nav(visual(name, pos, scale, ROAD), True)
+    return nav(flat(visual(name, pos, scale, ROAD)), True)
 
 
 def hospital_roads(hospital, cross_z):
@@ -89,7 +98,7 @@ def level(n, L):
     x0, z0 = L["start"]
     river_end = L["cross_z"] - 8
     stage = [
-        solid("Ground", [0, -0.5, 0], [400, 1, 400], GRASS),
+        flat(solid("Ground", [0, -0.5, 0], [400, 1, 400], GRASS)),
         road("RoadNorthSouth", [0, 0.01, 0], [12, 0.02, 320]),
         road("RoadEastWest", [0, 0.01, L["cross_z"]], [320, 0.02, 12]),
         nav(solid("BlockA", [-20, 8, L["cross_z"] - 30], [18, 16, 30], BLOCK), False),
