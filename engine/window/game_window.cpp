@@ -96,10 +96,12 @@ void GameWindow::render(Engine& engine, float alpha) {
   list_.quality = platform::device().quality_level();
   list_.shadows = platform::device().shadows();
   const auto start = std::chrono::steady_clock::now();
+  // Whether a GUI button is held is judged where the buttons were last drawn, before the list is rebuilt.
+  const GuiPointer pointer = input_.gui_pointer(list_);
   builder_.build(engine.world(), engine.clock(), w, h, alpha, list_);
   const RenderRecorder& gui = engine.render();
   builder_.add_gui(gui.last_gui().data(), gui.last_gui_count(), gui.device().screen_width, gui.device().screen_height,
-                   input_.gui_pointer(list_), list_);
+                   pointer, list_);
   build_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   renderer_->render(list_);
 }

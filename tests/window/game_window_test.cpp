@@ -143,6 +143,16 @@ class GameWindowTest : public testing::Test {
         if (fn(pixel(x, y))) ++n;
     return n;
   }
+  // Mean colour of the pixels inside r, 0..255.
+  platform::Color mean_on_screen(Rect r) const {
+    double red = 0, green = 0, blue = 0;
+    int n = 0;
+    count_in(r, [&](Rgb p) {
+      red += p.r, green += p.g, blue += p.b, ++n;
+      return true;
+    });
+    return {static_cast<float>(red / n), static_cast<float>(green / n), static_cast<float>(blue / n), 1};
+  }
   int distinct_colours() const {
     std::set<int> seen;
     for (int y = 0; y < picture_->height(); y += 4)
@@ -311,8 +321,18 @@ TEST_F(GuiOverlayWindowTest, paint_changer_texts_show_at_their_rectangles_and_bu
     // Light grey or white letters; nothing else in the garage there is that light.
     EXPECT_GT(count_in(c.rect, [](Rgb p) { return p.r > 190 && p.g > 190 && p.b > 190; }), c.min_light);
   }
-  // A button's box is dark over the yellow widget below it.
-  EXPECT_GT(count_in({320, 683, 120, 4}, [](Rgb p) { return p.r < 110 && p.g < 110; }), 300);
+  // A button's box is dark over the yellow widget below it, and lighter while the mouse is over it.
+  const Rect top_of_box{200, 682, 80, 4};
+  EXPECT_GT(count_in(top_of_box, [](Rgb p) { return p.r < 110 && p.g < 110; }), 300);
+  const float plain = mean_on_screen(top_of_box).r;
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 230;
+  move.motion.y = 695;
+  move.motion.windowID = SDL_GetWindowID(g_window->window().handle());
+  SDL_PushEvent(&move);
+  run(1);
+  EXPECT_GT(mean_on_screen(top_of_box).r, plain + 15) << "no hover look";
 
   engine::DrawListBuilder builder;
   engine::DrawList list;
@@ -356,6 +376,21 @@ TEST_F(GuiOverlayWindowTest, click_on_a_paint_button_changes_the_paint_and_not_t
   click({paint->rect.x + paint->rect.width + 6, at.y});
   EXPECT_TRUE(menu::colors_equal(cc->colorPaint, cc->front2));
   EXPECT_EQ(host_->device().urls().size(), 1u);
+
+  // A finger's tap presses a GUI button as the mouse does.
+  const engine::GuiItem* glow = gui("Illumination Color");
+  ASSERT_NE(glow, nullptr);
+  ASSERT_FALSE(cc->lerpColors);
+  for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.x = (glow->rect.x + glow->rect.width / 2) / 1280.0f;
+    e.tfinger.y = (glow->rect.y + glow->rect.height / 2) / 720.0f;
+    SDL_PushEvent(&e);
+  }
+  run(1);
+  EXPECT_TRUE(cc->lerpColors);
+  EXPECT_EQ(host_->device().urls().size(), 1u) << "the privacy button below was pressed too";
 }
 
 // ---- The garage's reflection cube, drawn on GL ----
@@ -396,15 +431,6 @@ class ReflectionWindowTest : public GameWindowTest {
     EXPECT_TRUE(g_window->reflections()->read_back(cube, f, p.px)) << "face " << f << " was never drawn";
     if (p.px.empty()) p.px.assign(static_cast<std::size_t>(p.side) * p.side * 4, 0);
     return p;
-  }
-  platform::Color mean_on_screen(Rect r) const {
-    double red = 0, green = 0, blue = 0;
-    int n = 0;
-    count_in(r, [&](Rgb p) {
-      red += p.r, green += p.g, blue += p.b, ++n;
-      return true;
-    });
-    return {static_cast<float>(red / n), static_cast<float>(green / n), static_cast<float>(blue / n), 1};
   }
 };
 
