@@ -134,8 +134,8 @@ void InputArbiter::pointer_up(const DrawList& ui, platform::Vec2 p) {
   pressed_ = nullptr;
   if (!down_on || !still_drawn(ui, down_on)) return;
   press_button(*down_on, PressKind::PointerUp);
-  // Coming up on the button it went down on makes it a click.
-  if (button_at(ui, p) == down_on) press_button(*down_on, PressKind::Click);
+  // Coming up on the button it went down on makes it a click (not where the GUI overlay covers it).
+  if (gui_button_at(ui, p) < 0 && button_at(ui, p) == down_on) press_button(*down_on, PressKind::Click);
 }
 
 void InputArbiter::press_selected() {
