@@ -7,6 +7,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/world.h"
 #include "engine/render/quality.h"
+#include "engine/render_model/render_recorder.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -22,6 +23,10 @@ using platform::Vec3;
 namespace {
 
 constexpr std::size_t kReserveMeshes = 4096, kReserveUi = 2048, kReserveLineVertices = 16384, kReserveBodies = 256;
+
+// The GUI overlay: as many controls as the recorder keeps slots for, each a few items at most.
+constexpr std::size_t kGuiOverlaySlots = 64, kGuiOverlayItemsPerControl = 13, kGuiOverlayTextReserve = 64;
+constexpr float kGuiOverlayFontPx = 12;  // at one window pixel per screen pixel: two lines fit a 30-pixel control
 
 Color faded(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
 
@@ -56,6 +61,7 @@ void DrawList::clear() {
   lines.clear();
   line_vertices.clear();
   ui.clear();
+  gui_count = 0;
 }
 
 DrawListBuilder::DrawListBuilder() { bodies_.reserve(kReserveBodies); }
@@ -259,6 +265,92 @@ void DrawListBuilder::visit_ui(const GameObject& o, Rect parent, float alpha, bo
   for (std::size_t i = 0; i < t.child_count(); ++i) {
     const GameObject& child = t.child(i)->game_object();
     if (child.active_in_hierarchy() && !child.destroyed()) visit_ui(child, r, alpha, laid_out, out);
+  }
+}
+
+namespace {
+
+struct GuiOverlayLook {
+  Color fill, border, text;
+};
+
+GuiOverlayLook gui_overlay_look(bool hovered, bool held) {
+  if (held) return {{0.05f, 0.05f, 0.06f, 0.92f}, {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}};
+  if (hovered) return {{0.3f, 0.3f, 0.32f, 0.9f}, {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}};
+  return {{0.16f, 0.16f, 0.17f, 0.88f}, {0.6f, 0.6f, 0.62f, 0.95f}, {0.92f, 0.92f, 0.92f, 1}};
+}
+
+bool gui_overlay_contains(Rect r, Vec2 p) { return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height; }
+
+// A box with its corners cut by `cut` pixels (it reads as rounded at this size) and a `line`-wide
+// border; the pieces do not overlap, so the semi-opaque fill is even.
+void gui_overlay_box(Rect r, float cut, float line, const GuiOverlayLook& look, std::vector<UiItem>& ui) {
+  const float x = r.x, y = r.y, w = r.width, h = r.height;
+  auto quad = [&](Rect q, Color c) {
+    if (q.width > 0 && q.height > 0) ui.push_back({UiItem::Kind::Quad, q, c});
+  };
+  quad({x + cut, y + line, w - 2 * cut, h - 2 * line}, look.fill);
+  quad({x + line, y + cut, cut - line, h - 2 * cut}, look.fill);
+  quad({x + w - cut, y + cut, cut - line, h - 2 * cut}, look.fill);
+  quad({x + cut, y, w - 2 * cut, line}, look.border);
+  quad({x + cut, y + h - line, w - 2 * cut, line}, look.border);
+  quad({x, y + cut, line, h - 2 * cut}, look.border);
+  quad({x + w - line, y + cut, line, h - 2 * cut}, look.border);
+  // The cut corners' diagonal.
+  const float d = cut - line;
+  quad({x + line, y + line, d, d}, look.border);
+  quad({x + w - cut, y + line, d, d}, look.border);
+  quad({x + line, y + h - cut, d, d}, look.border);
+  quad({x + w - cut, y + h - cut, d, d}, look.border);
+}
+
+}  // namespace
+
+// Drawn after every widget, as the immediate-mode GUI always lies on top of the canvas.
+void DrawListBuilder::add_gui(const GuiControl* controls, std::size_t count, int screen_width, int screen_height,
+                              const GuiPointer& pointer, DrawList& out) {
+  if (out.gui_slots.size() < kGuiOverlaySlots) {
+    out.gui_slots.resize(kGuiOverlaySlots);
+    for (GuiItem& g : out.gui_slots) g.text.reserve(kGuiOverlayTextReserve);
+  }
+  count = std::min(count, kGuiOverlaySlots);
+  if (out.ui.capacity() < out.ui.size() + count * kGuiOverlayItemsPerControl)
+    out.ui.reserve(out.ui.size() + kGuiOverlaySlots * kGuiOverlayItemsPerControl);
+  out.gui_count = 0;
+  // Screen pixels onto window pixels: one for one in a played window, stretched when a scripted run
+  // keeps its own screen size in a window of another.
+  const float sx = static_cast<float>(out.width) / static_cast<float>(std::max(screen_width, 1));
+  const float sy = static_cast<float>(out.height) / static_cast<float>(std::max(screen_height, 1));
+  const float k = std::min(sx, sy);
+  const float line = std::max(1.0f, std::round(k)), cut = line + std::max(1.0f, std::round(k));
+  const float pad = std::round(3 * k);
+  for (std::size_t i = 0; i < count; ++i) {
+    const GuiControl& c = controls[i];
+    GuiItem& g = out.gui_slots[out.gui_count++];
+    g.button = c.kind == GuiControl::Kind::Button;
+    g.rect = {std::round(c.rect.x * sx), std::round(c.rect.y * sy), std::round(c.rect.width * sx),
+              std::round(c.rect.height * sy)};
+    g.text.assign(c.text);
+    const Rect inner{g.rect.x + pad, g.rect.y, g.rect.width - 2 * pad, g.rect.height};
+    UiItem text{UiItem::Kind::Text, inner};
+    text.text = &g.text;
+    text.font_px = kGuiOverlayFontPx * k;
+    if (g.button) {
+      const bool hovered = pointer.over_window && gui_overlay_contains(g.rect, pointer.at);
+      const GuiOverlayLook look = gui_overlay_look(hovered, hovered && pointer.held);
+      gui_overlay_box(g.rect, cut, line, look, out.ui);
+      text.color = look.text;
+    } else if (!g.text.empty()) {
+      // A label lies on whatever the scene shows there: a dark shadow keeps it readable on light widgets.
+      text.text_top_left = true;
+      UiItem shadow = text;
+      shadow.rect.x += line;
+      shadow.rect.y += line;
+      shadow.color = {0, 0, 0, 0.8f};
+      out.ui.push_back(shadow);
+      text.color = {1, 1, 1, 1};
+    }
+    if (!g.text.empty()) out.ui.push_back(text);
   }
 }
 

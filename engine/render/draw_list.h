@@ -19,6 +19,7 @@ namespace engine {
 
 class World;
 struct Clock;
+struct GuiControl;
 
 /// A render target: the window (kScreen) or an offscreen texture drawn by a widget.
 inline constexpr int kScreen = -1;
@@ -66,6 +67,22 @@ struct UiItem {
   const std::string* text = nullptr;            // Text: owned by the widget, alive for the frame
   float font_px = 14;
   const platform::GameObject* object = nullptr;  // the widget's object (tests find it by this)
+  bool text_top_left = false;                    // Text: from the top left corner rather than centred
+};
+
+/// A control of the last immediate-mode GUI pass, placed in window pixels. Its text is a copy the
+/// list keeps between frames, so a steady frame reuses it.
+struct GuiItem {
+  bool button = false;
+  platform::Rect rect;  // window pixels, origin top left
+  std::string text;
+};
+
+/// Where the pointer is over the GUI overlay, for its hover and held looks.
+struct GuiPointer {
+  bool over_window = false;
+  platform::Vec2 at;  // window pixels
+  bool held = false;  // the left button or a finger is down on a GUI button
 };
 
 struct DrawList {
@@ -73,7 +90,9 @@ struct DrawList {
   std::vector<MeshItem> meshes;
   std::vector<LineItem> lines;
   std::vector<platform::Vec3> line_vertices;
-  std::vector<UiItem> ui;
+  std::vector<UiItem> ui;  // widgets in drawing order, then the GUI overlay on top of them
+  std::vector<GuiItem> gui_slots;  // the first gui_count are this frame's GUI controls
+  std::size_t gui_count = 0;
   int width = 0, height = 0;  // window pixels
   float ui_scale = 1;         // window pixels per reference-canvas unit
   int quality = 2;
@@ -91,6 +110,10 @@ class DrawListBuilder {
   /// Gathers what the scene shows in a window of width x height pixels. `alpha` (0..1) is how far
   /// the frame lies between the last two physics steps: moving bodies are drawn interpolated.
   void build(const World& world, const Clock& clock, int width, int height, float alpha, DrawList& out);
+  /// Puts the last GUI pass's controls on top of the widgets built: `controls` are in screen pixels
+  /// of a screen_width x screen_height screen, stretched onto the window the list was built for.
+  void add_gui(const GuiControl* controls, std::size_t count, int screen_width, int screen_height, const GuiPointer& pointer,
+               DrawList& out);
 
  private:
   struct BodyPose {

@@ -1,4 +1,5 @@
-// The widget pass: coloured and textured quads, camera pictures, texts and the selection outline.
+// The widget pass: coloured and textured quads, camera pictures, texts and the selection outline, then
+// the immediate-mode GUI overlay the draw list puts after them.
 #include <algorithm>
 #include <array>
 #include <span>
@@ -142,9 +143,10 @@ void Renderer::ui_text(const UiItem& item) {
 
   ui_use(font_->texture(), 1);
   const float line_h = font_->line_height(px);
-  float y = item.rect.y + (item.rect.height - line_h * static_cast<float>(count)) * 0.5f;
+  const float centred = item.text_top_left ? 0.0f : 0.5f;
+  float y = item.rect.y + (item.rect.height - line_h * static_cast<float>(count)) * centred;
   for (std::size_t l = 0; l < count; ++l) {
-    float x = item.rect.x + (item.rect.width - lines[l].width) * 0.5f;
+    float x = item.rect.x + (item.rect.width - lines[l].width) * centred;
     const float baseline = y + font_->ascent(px);
     for (std::size_t k = lines[l].begin; k < lines[l].end;) {
       const Font::Glyph* g = font_->glyph(Font::next_code_point(text, k), px);

@@ -73,6 +73,7 @@ class RenderRecorder {
   platform::TextureRef global(std::string_view name) const;
 
   RenderDeviceCaps& device() { return device_; }
+  const RenderDeviceCaps& device() const { return device_; }
 
   std::shared_ptr<const platform::Shader> shader(std::string_view name);
   std::shared_ptr<platform::Material> material(std::string_view path, std::string& error);

@@ -11,6 +11,7 @@
 #include "engine/render/cubemap_gl.h"
 #include "engine/render/quality.h"
 #include "engine/render/renderer.h"
+#include "engine/render_model/render_recorder.h"
 #include "platform/device.h"
 #include "platform/image.h"
 #include "platform/log.h"
@@ -69,11 +70,22 @@ void GameWindow::pump(Engine& engine, bool player_input) {
         paused_ = away;
         engine.send_application_pause(paused_);
       }
+      if (w == SDL_WINDOWEVENT_LEAVE) input_.pointer_left();
       continue;
     }
     input_.handle(e, list_);
   }
-  if (player_input) input_.apply(engine.input());
+  if (!player_input) return;
+  input_.apply(engine.input());
+  // The screen the game's GUI pass lays out on is the window as it is now (resized or not). A
+  // scripted run keeps the screen its script gives, and the overlay is stretched onto the window.
+  int w = 0, h = 0;
+  window_.size(w, h);
+  if (w > 0 && h > 0) {
+    RenderDeviceCaps& caps = engine.render().device();
+    caps.screen_width = w;
+    caps.screen_height = h;
+  }
 }
 
 void GameWindow::render(Engine& engine, float alpha) {
@@ -84,7 +96,12 @@ void GameWindow::render(Engine& engine, float alpha) {
   list_.quality = platform::device().quality_level();
   list_.shadows = platform::device().shadows();
   const auto start = std::chrono::steady_clock::now();
+  // Whether a GUI button is held is judged where the buttons were last drawn, before the list is rebuilt.
+  const GuiPointer pointer = input_.gui_pointer(list_);
   builder_.build(engine.world(), engine.clock(), w, h, alpha, list_);
+  const RenderRecorder& gui = engine.render();
+  builder_.add_gui(gui.last_gui().data(), gui.last_gui_count(), gui.device().screen_width, gui.device().screen_height,
+                   pointer, list_);
   build_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   renderer_->render(list_);
 }

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/input_state.h"
 #include "engine/render/draw_list.h"
+#include "engine/render_model/render_recorder.h"
 #include "engine/ui/press.h"
 #include "platform/log.h"
 #include "platform/object.h"
@@ -68,6 +70,7 @@ InputArbiter::InputArbiter() {
   scratch_.reserve(8);
   touches_.reserve(10);
   pads_.reserve(4);
+  gui_down_.reserve(64);
 }
 
 InputArbiter::~InputArbiter() {
@@ -83,19 +86,56 @@ platform::GameObject* InputArbiter::button_at(const DrawList& ui, platform::Vec2
   return nullptr;
 }
 
+int InputArbiter::gui_button_at(const DrawList& ui, platform::Vec2 p) {
+  for (std::size_t i = std::min(ui.gui_count, ui.gui_slots.size()); i-- > 0;)
+    if (ui.gui_slots[i].button && contains(ui.gui_slots[i].rect, p)) return static_cast<int>(i);
+  return -1;
+}
+
+GuiPointer InputArbiter::gui_pointer(const DrawList& ui) const {
+  GuiPointer g;
+  g.over_window = pointer_in_;
+  g.at = pointer_;
+  if (gui_held_) {
+    const int slot = gui_button_at(ui, pointer_);
+    g.held = slot >= 0 && ui.gui_slots[static_cast<std::size_t>(slot)].text == gui_down_;
+  }
+  return g;
+}
+
 void InputArbiter::pointer_down(const DrawList& ui, platform::Vec2 p) {
   use(InputDevice::Pointer);
+  pointer_ = p;
+  pointer_in_ = true;
+  pressed_ = nullptr;
+  gui_held_ = false;
+  // The GUI overlay lies on top of the widgets: a press on one of its buttons is that button's alone.
+  if (const int slot = gui_button_at(ui, p); slot >= 0) {
+    gui_down_.assign(ui.gui_slots[static_cast<std::size_t>(slot)].text);
+    gui_held_ = true;
+    return;
+  }
   pressed_ = button_at(ui, p);
   if (pressed_ && press_button(*pressed_, PressKind::PointerDown).result == "nothing") pressed_ = nullptr;
 }
 
 void InputArbiter::pointer_up(const DrawList& ui, platform::Vec2 p) {
+  pointer_ = p;
+  if (gui_held_) {
+    gui_held_ = false;
+    // Let go on the button it went down on: the next GUI pass sees that button pressed, as a
+    // scenario's GUI press does.
+    const int slot = gui_button_at(ui, p);
+    if (slot >= 0 && ui.gui_slots[static_cast<std::size_t>(slot)].text == gui_down_ && Engine::has_current())
+      render_recorder().press_gui(gui_down_);
+    return;
+  }
   platform::GameObject* down_on = pressed_;
   pressed_ = nullptr;
   if (!down_on || !still_drawn(ui, down_on)) return;
   press_button(*down_on, PressKind::PointerUp);
-  // Coming up on the button it went down on makes it a click.
-  if (button_at(ui, p) == down_on) press_button(*down_on, PressKind::Click);
+  // Coming up on the button it went down on makes it a click (not where the GUI overlay covers it).
+  if (gui_button_at(ui, p) < 0 && button_at(ui, p) == down_on) press_button(*down_on, PressKind::Click);
 }
 
 void InputArbiter::press_selected() {
@@ -131,6 +171,8 @@ void InputArbiter::handle(const SDL_Event& e, const DrawList& ui) {
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      pointer_ = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+      pointer_in_ = true;
       mouse_delta_ = mouse_delta_ + platform::Vec2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
       break;
     case SDL_MOUSEWHEEL:
@@ -141,7 +183,10 @@ void InputArbiter::handle(const SDL_Event& e, const DrawList& ui) {
     case SDL_FINGERMOTION: {
       const platform::Vec2 p{e.tfinger.x * static_cast<float>(ui.width), e.tfinger.y * static_cast<float>(ui.height)};
       if (e.type == SDL_FINGERDOWN) pointer_down(ui, p);
-      if (e.type == SDL_FINGERUP) pointer_up(ui, p);
+      if (e.type == SDL_FINGERUP) {
+        pointer_up(ui, p);
+        pointer_in_ = false;  // a lifted finger hovers over nothing
+      }
       // Touch positions as the game sees them: pixels from the bottom left.
       if (touches_.size() < touches_.capacity())
         touches_.push_back({{p.x, static_cast<float>(ui.height) - p.y},

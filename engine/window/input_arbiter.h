@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "engine/window/key_bindings.h"
@@ -21,6 +22,7 @@ namespace engine {
 
 class InputState;
 struct DrawList;
+struct GuiPointer;
 
 using platform::InputDevice;
 
@@ -44,9 +46,17 @@ class InputArbiter {
   /// The widget with a usable button under a window position, as drawn last; nullptr when none
   /// (or when a widget that catches the pointer lies on top).
   static platform::GameObject* button_at(const DrawList& ui, platform::Vec2 position);
-  /// A finger or the left mouse button going down and coming up at window positions.
+  /// The GUI overlay's button under a window position, topmost first: its index in ui.gui_slots,
+  /// or -1 when none.
+  static int gui_button_at(const DrawList& ui, platform::Vec2 position);
+  /// A finger or the left mouse button going down and coming up at window positions. One that goes
+  /// down and comes up on a GUI button presses that button in the next GUI pass, and nothing below it.
   void pointer_down(const DrawList& ui, platform::Vec2 position);
   void pointer_up(const DrawList& ui, platform::Vec2 position);
+  /// The mouse went out of the window: nothing is hovered.
+  void pointer_left() { pointer_in_ = false; }
+  /// Where the pointer is for the GUI overlay's hover look.
+  GuiPointer gui_pointer(const DrawList& ui) const;
 
  private:
   static constexpr std::size_t kKeys = static_cast<std::size_t>(platform::Key::Count);
@@ -68,6 +78,10 @@ class InputArbiter {
   bool tilt_lost_ = false;  // the tilting pad went: the game hears no tilt from the next frame
   std::vector<platform::Touch> touches_;
   platform::GameObject* pressed_ = nullptr;  // the button a finger went down on
+  std::string gui_down_;                     // the GUI button it went down on, by its text
+  bool gui_held_ = false;
+  platform::Vec2 pointer_;                   // the mouse or the last finger, window pixels
+  bool pointer_in_ = false;
   platform::Vec2 mouse_delta_;
   float wheel_ = 0;
   bool right_button_ = false;

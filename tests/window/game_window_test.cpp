@@ -1,6 +1,7 @@
 // The game drawn in a real window (Xvfb, Mesa's software GL): every production scene shows
 // something, the HUD's texts and the minimap have their pixels, a click presses the button under
-// it, the on-screen pedals give way to the keyboard, and a steady frame's draw list touches no heap.
+// it, the on-screen pedals give way to the keyboard, the paint changer's GUI is drawn and clicked,
+// and a steady frame's draw list touches no heap.
 //
 // This file replaces the global allocation functions for the whole test program; they only count
 // while a test asks them to.
@@ -18,7 +19,10 @@
 #include "engine/core/world.h"
 #include "engine/render/cubemap_gl.h"
 #include "engine/render/draw_list.h"
+#include "engine/render_model/render_recorder.h"
 #include "engine/window/game_window.h"
+#include "engine/window/input_arbiter.h"
+#include "menu/change_colors.h"
 #include "menu/cubemap_controller.h"
 #include "platform/image.h"
 #include "platform/object.h"
@@ -138,6 +142,16 @@ class GameWindowTest : public testing::Test {
       for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(picture_->width(), static_cast<int>(r.x + r.width)); ++x)
         if (fn(pixel(x, y))) ++n;
     return n;
+  }
+  // Mean colour of the pixels inside r, 0..255.
+  platform::Color mean_on_screen(Rect r) const {
+    double red = 0, green = 0, blue = 0;
+    int n = 0;
+    count_in(r, [&](Rgb p) {
+      red += p.r, green += p.g, blue += p.b, ++n;
+      return true;
+    });
+    return {static_cast<float>(red / n), static_cast<float>(green / n), static_cast<float>(blue / n), 1};
   }
   int distinct_colours() const {
     std::set<int> seen;
@@ -263,6 +277,122 @@ TEST_F(GameWindowTest, steady_mission_frame_builds_its_draw_list_without_the_hea
   EXPECT_GT(list.meshes.size(), 10u);
 }
 
+// ---- The paint changer's immediate-mode GUI, drawn over the garage ----
+
+class GuiOverlayWindowTest : public GameWindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    if (!g_window) GameWindowTest::SetUpTestSuite();
+  }
+  void start_garage() { start("MainMenu", AMB_ASSETS_DIR, 3, {{"Onetime", 1}, {"isLanguageSelected", 1}}); }
+  const engine::GuiItem* gui(const std::string& text) const {
+    const engine::DrawList& list = g_window->draw_list();
+    for (std::size_t i = 0; i < list.gui_count; ++i)
+      if (list.gui_slots[i].text == text) return &list.gui_slots[i];
+    return nullptr;
+  }
+  menu::ChangeColors* changer() const {
+    menu::ChangeColors* found = nullptr;
+    host_->engine().world().visit([&](platform::GameObject& o) {
+      found = o.get_component<menu::ChangeColors>();
+      return found == nullptr;
+    });
+    return found;
+  }
+};
+
+TEST_F(GuiOverlayWindowTest, paint_changer_texts_show_at_their_rectangles_and_build_without_the_heap) {
+  start_garage();
+  // The window is the screen the GUI pass lays out on: its rectangles are window pixels.
+  struct Case {
+    const char* text;
+    Rect rect;
+    int min_light;
+  };
+  for (const Case& c : {Case{"Illumination More/Less", {10, 680, 140, 30}, 40},
+                        Case{"Car Paint Color", {310, 680, 140, 30}, 40},
+                        Case{"Press Right-click to Rotate Camera(Scroll wheel to Zoom)", {10, 10, 360, 30}, 80}}) {
+    SCOPED_TRACE(c.text);
+    const engine::GuiItem* g = gui(c.text);
+    ASSERT_NE(g, nullptr) << "not drawn";
+    EXPECT_EQ(g->rect.x, c.rect.x);
+    EXPECT_EQ(g->rect.y, c.rect.y);
+    EXPECT_EQ(g->rect.width, c.rect.width);
+    // Light grey or white letters; nothing else in the garage there is that light.
+    EXPECT_GT(count_in(c.rect, [](Rgb p) { return p.r > 190 && p.g > 190 && p.b > 190; }), c.min_light);
+  }
+  // A button's box is dark over the yellow widget below it, and lighter while the mouse is over it.
+  const Rect top_of_box{200, 682, 80, 4};
+  EXPECT_GT(count_in(top_of_box, [](Rgb p) { return p.r < 110 && p.g < 110; }), 300);
+  const float plain = mean_on_screen(top_of_box).r;
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 230;
+  move.motion.y = 695;
+  move.motion.windowID = SDL_GetWindowID(g_window->window().handle());
+  SDL_PushEvent(&move);
+  run(1);
+  EXPECT_GT(mean_on_screen(top_of_box).r, plain + 15) << "no hover look";
+
+  engine::DrawListBuilder builder;
+  engine::DrawList list;
+  engine::Engine& eng = host_->engine();
+  const engine::RenderRecorder& rec = eng.render();
+  const auto build = [&] {
+    builder.build(eng.world(), eng.clock(), 1280, 720, 1, list);
+    builder.add_gui(rec.last_gui().data(), rec.last_gui_count(), 1280, 720, {true, {380, 695}, true}, list);
+  };
+  build();
+  build();
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 10; ++i) build();
+  g_counting = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_EQ(list.gui_count, 4u);
+}
+
+TEST_F(GuiOverlayWindowTest, click_on_a_paint_button_changes_the_paint_and_not_the_widget_below) {
+  start_garage();
+  menu::ChangeColors* cc = changer();
+  ASSERT_NE(cc, nullptr);
+  ASSERT_TRUE(cc->carpaint);
+  // A press while the paint still fades does nothing: wait until it wears the first pair.
+  for (int i = 0; i < 300 && !menu::colors_equal(cc->carpaint->get_color("_Color"), cc->front1); ++i) run(1);
+  ASSERT_TRUE(menu::colors_equal(cc->carpaint->get_color("_Color"), cc->front1));
+  const engine::GuiItem* paint = gui("Car Paint Color");
+  ASSERT_NE(paint, nullptr);
+  const platform::Vec2 at{paint->rect.x + paint->rect.width / 2, paint->rect.y + paint->rect.height / 2};
+  // The garage's "rate us" button lies under it; the overlay takes the click alone.
+  ASSERT_NE(engine::InputArbiter::button_at(g_window->draw_list(), at), nullptr);
+  click(at);
+  EXPECT_TRUE(menu::colors_equal(cc->colorPaint, cc->front2));
+  EXPECT_TRUE(menu::colors_equal(cc->backcolorPaint, cc->back2));
+  EXPECT_TRUE(host_->device().urls().empty()) << "the widget below was pressed too";
+  run(20);
+  const platform::Color now = cc->carpaint->get_color("_Color");
+  EXPECT_LT(now.b, 0.5f) << "the paint does not fade towards the second pair";
+  // Beside it, still on the widget, the click is the widget's again.
+  click({paint->rect.x + paint->rect.width + 6, at.y});
+  EXPECT_TRUE(menu::colors_equal(cc->colorPaint, cc->front2));
+  EXPECT_EQ(host_->device().urls().size(), 1u);
+
+  // A finger's tap presses a GUI button as the mouse does.
+  const engine::GuiItem* glow = gui("Illumination Color");
+  ASSERT_NE(glow, nullptr);
+  ASSERT_FALSE(cc->lerpColors);
+  for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.x = (glow->rect.x + glow->rect.width / 2) / 1280.0f;
+    e.tfinger.y = (glow->rect.y + glow->rect.height / 2) / 720.0f;
+    SDL_PushEvent(&e);
+  }
+  run(1);
+  EXPECT_TRUE(cc->lerpColors);
+  EXPECT_EQ(host_->device().urls().size(), 1u) << "the privacy button below was pressed too";
+}
+
 // ---- The garage's reflection cube, drawn on GL ----
 
 struct FacePixels {
@@ -301,15 +431,6 @@ class ReflectionWindowTest : public GameWindowTest {
     EXPECT_TRUE(g_window->reflections()->read_back(cube, f, p.px)) << "face " << f << " was never drawn";
     if (p.px.empty()) p.px.assign(static_cast<std::size_t>(p.side) * p.side * 4, 0);
     return p;
-  }
-  platform::Color mean_on_screen(Rect r) const {
-    double red = 0, green = 0, blue = 0;
-    int n = 0;
-    count_in(r, [&](Rgb p) {
-      red += p.r, green += p.g, blue += p.b, ++n;
-      return true;
-    });
-    return {static_cast<float>(red / n), static_cast<float>(green / n), static_cast<float>(blue / n), 1};
   }
 };
 
