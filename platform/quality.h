@@ -19,7 +19,8 @@ struct QualityLevel {
   int shadow_map_size;
   /// Objects farther than this from the camera are not drawn, in metres.
   float draw_distance;
-  /// The 3D scene is drawn at this fraction of the window's size and scaled up; the UI stays sharp.
+  /// The 3D scene is drawn with as many pixels as this fraction of a 1280x720 window has (never more
+  /// than the window's own) and scaled up; the UI stays sharp.
   float render_scale;
   /// Multisample anti-aliasing samples; 0 is none.
   int msaa_samples;

@@ -349,7 +349,12 @@ void Renderer::render(const DrawList& list) {
     if (cam.target != kScreen) draw_camera(list, cam, light_matrix, shadows);
   // Below full scale the screen cameras draw into a smaller picture, stretched over the window
   // before the widgets: fragment work falls with the square of the scale.
-  const float scale = std::clamp(quality_level(list.quality).render_scale, 0.25f, 1.0f);
+  // The row's scale is of the 1280x720 reference: a smaller window keeps more of its own pixels for
+  // the same fragment work, a larger one fewer.
+  const float row_scale = std::clamp(quality_level(list.quality).render_scale, 0.25f, 1.0f);
+  const float budget = 1280.0f * 720.0f * row_scale * row_scale;
+  const float pixels = static_cast<float>(list.width) * static_cast<float>(list.height);
+  const float scale = std::clamp(std::sqrt(budget / std::max(pixels, 1.0f)), 0.25f, 1.0f);
   const int scene_w = std::max(1, static_cast<int>(std::lround(static_cast<float>(list.width) * scale)));
   const int scene_h = std::max(1, static_cast<int>(std::lround(static_cast<float>(list.height) * scale)));
   scene_scaled_ = main && (scene_w < list.width || scene_h < list.height);

@@ -299,6 +299,15 @@ class GuiOverlayWindowTest : public GameWindowTest {
     });
     return found;
   }
+  // The garage keeps its own buttons clear of the overlay's row; to show that the overlay takes a click
+  // alone, a test slides a widget back under it.
+  void move_widget_down_to(const std::string& name, float y) const {
+    host_->engine().world().visit([&](platform::GameObject& o) {
+      if (o.name() != name) return true;
+      if (auto* rect = o.get_component<platform::RectTransform>()) rect->anchored_position.y = y;
+      return false;
+    });
+  }
 };
 
 TEST_F(GuiOverlayWindowTest, paint_changer_texts_show_at_their_rectangles_and_build_without_the_heap) {
@@ -363,7 +372,10 @@ TEST_F(GuiOverlayWindowTest, click_on_a_paint_button_changes_the_paint_and_not_t
   const engine::GuiItem* paint = gui("Car Paint Color");
   ASSERT_NE(paint, nullptr);
   const platform::Vec2 at{paint->rect.x + paint->rect.width / 2, paint->rect.y + paint->rect.height / 2};
-  // The garage's "rate us" button lies under it; the overlay takes the click alone.
+  // With the garage's "rate us" and "privacy" buttons under the overlay, the overlay takes the click alone.
+  move_widget_down_to("RateUs", -320);
+  move_widget_down_to("PrivacyPolicy", -320);
+  run(1);
   ASSERT_NE(engine::InputArbiter::button_at(g_window->draw_list(), at), nullptr);
   click(at);
   EXPECT_TRUE(menu::colors_equal(cc->colorPaint, cc->front2));
