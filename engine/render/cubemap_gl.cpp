@@ -1028,7 +1028,7 @@ void CubemapGl::blit(const platform::TextureRef& source, platform::RenderTexture
   }
   if (!in_place && program == encode_program_ && same_size(src, dst) && !blurring &&
       (!src.pending.raw || (self_raw && src.pending.encode < 0))) {
-    flush_held();
+    // The held quad reads the raw image, which this leaves as it is.
     before_write(dst, true);
     dst.pending = src.pending.raw ? src.pending : Pending{src.key};
     dst.pending.encode = pass == 0 ? 0 : 1;
