@@ -154,6 +154,86 @@ void main() {
   o_color = vec4(mix(c.rgb, (a + b + d + e) * 0.25, k), c.a);
 })";
 
+// The smoothing, the downward face's darkening and the encoding in one pass, read at the texel
+// the quad shows (same size, no inset): written to one or two targets (a cube face of each cube),
+// each target encoded or not on its own.
+const char* kFaceFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_tex;
+uniform int u_smooth;
+uniform int u_shadow;
+uniform int u_enc0;
+uniform int u_enc1;
+layout(location = 0) out vec4 o_first;
+layout(location = 1) out vec4 o_second;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec4 encoded(vec4 c, int pass) {
+  if (pass < 0) return c;
+  vec3 x = max(c.rgb, vec3(0.0));
+  if (pass == 0) x = sqrt(x);
+  float m = clamp(max(max(x.r, x.g), x.b) / 8.0, 1.0 / 255.0, 1.0);
+  m = ceil(m * 255.0) / 255.0;
+  return vec4(min(x / (8.0 * m), vec3(1.0)), m);
+}
+void main() {
+  ivec2 size = textureSize(u_tex, 0);
+  ivec2 hi_p = size - 1;
+  ivec2 p = clamp(ivec2(v_uv * vec2(size)), ivec2(0), hi_p);
+  vec4 c = texelFetch(u_tex, p, 0);
+  if (u_smooth == 1) {
+    vec3 a = texelFetch(u_tex, clamp(p + ivec2(-1, 0), ivec2(0), hi_p), 0).rgb;
+    vec3 b = texelFetch(u_tex, clamp(p + ivec2(1, 0), ivec2(0), hi_p), 0).rgb;
+    vec3 d = texelFetch(u_tex, clamp(p + ivec2(0, -1), ivec2(0), hi_p), 0).rgb;
+    vec3 e = texelFetch(u_tex, clamp(p + ivec2(0, 1), ivec2(0), hi_p), 0).rgb;
+    float la = luma(a), lb = luma(b), ld = luma(d), le = luma(e), lc = luma(c.rgb);
+    float lo = min(lc, min(min(la, lb), min(ld, le)));
+    float hi = max(lc, max(max(la, lb), max(ld, le)));
+    float k = clamp((hi - lo) / max(hi, 0.05) - 0.2, 0.0, 0.5);
+    c = vec4(mix(c.rgb, (a + b + d + e) * 0.25, k), c.a);
+  }
+  if (u_shadow == 1) {
+    float r = length(v_uv - vec2(0.5)) * 2.0;
+    c = vec4(c.rgb * mix(0.3, 1.0, smoothstep(0.15, 1.0, r)), c.a);
+  }
+  o_first = encoded(c, u_enc0);
+  o_second = encoded(c, u_enc1);
+})";
+
+// Hidden/CubemapBlur run once or twice over along one axis in one pass (twice: the five taps
+// convolved with themselves, thirteen lookups), optionally encoded into a second target.
+const char* kFoldFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_tex;
+uniform vec2 u_step;
+uniform int u_rounds;
+uniform int u_enc0;
+layout(location = 0) out vec4 o_first;
+layout(location = 1) out vec4 o_second;
+vec4 encoded(vec4 c, int pass) {
+  if (pass < 0) return c;
+  vec3 x = max(c.rgb, vec3(0.0));
+  if (pass == 0) x = sqrt(x);
+  float m = clamp(max(max(x.r, x.g), x.b) / 8.0, 1.0 / 255.0, 1.0);
+  m = ceil(m * 255.0) / 255.0;
+  return vec4(min(x / (8.0 * m), vec3(1.0)), m);
+}
+vec4 at(vec2 d) { return texture(u_tex, v_uv + d); }
+void main() {
+  const float w0 = 0.2270270270, w1 = 0.3162162162, w2 = 0.0702702703;
+  vec2 d1 = u_step * 1.3846153846, d2 = u_step * 3.2307692308;
+  vec4 s;
+  if (u_rounds == 1) {
+    s = at(vec2(0.0)) * w0 + (at(d1) + at(-d1)) * w1 + (at(d2) + at(-d2)) * w2;
+  } else {
+    s = at(vec2(0.0)) * (w0 * w0 + 2.0 * w1 * w1 + 2.0 * w2 * w2) + (at(d1) + at(-d1)) * (2.0 * w0 * w1) +
+        (at(d2) + at(-d2)) * (2.0 * w0 * w2) + (at(2.0 * d1) + at(-2.0 * d1)) * (w1 * w1) +
+        (at(2.0 * d2) + at(-2.0 * d2)) * (w2 * w2) +
+        (at(d1 + d2) + at(-d1 - d2) + at(d2 - d1) + at(d1 - d2)) * (2.0 * w1 * w2);
+  }
+  o_first = encoded(s, u_enc0);
+  o_second = s;
+})";
+
 // ---- Garage/CarPaint: two-tone paint (front colour facing the eye, back colour at grazing
 // angles) under a clear coat that reflects the garage through _CubeHDR (sharp) and _CubeBlurHDR. ----
 const char* kMaterialVertex = R"(#version 330 core
@@ -224,6 +304,14 @@ struct ProjectionUniforms {
 struct PassUniforms {
   GLint inset, flip, tex, gamma, step, texel;
 };
+struct FusedUniforms {
+  GLint inset, flip, tex, smooth, shadow, enc0, enc1, step, rounds;
+} g_face_u{}, g_fold_u{};
+FusedUniforms fused_uniforms(GLuint p) {
+  auto loc = [p](const char* n) { return glGetUniformLocation(p, n); };
+  return {loc("u_inset"), loc("u_flip"),  loc("u_tex"),  loc("u_smooth"), loc("u_shadow"),
+          loc("u_enc0"),  loc("u_enc1"), loc("u_step"), loc("u_rounds")};
+}
 struct MaterialUniforms {
   GLint model, view_projection, color, back, eye, to_sun, ambient, sharp, blur, square, illum, amount;
 } g_paint{}, g_glow{};
@@ -292,8 +380,10 @@ CubemapGl::~CubemapGl() {
   glDeleteVertexArrays(2, arrays);
   glDeleteTextures(1, &black_cube_);
   for (GLuint p : {scene_program_, projection_program_, copy_program_, encode_program_, blur_program_, shadow_program_,
-                   smooth_program_, paint_program_, glow_program_})
+                   smooth_program_, paint_program_, glow_program_, face_program_, fold_program_})
     glDeleteProgram(p);
+  for (PairFbo& f : pairs_)
+    if (f.fbo) glDeleteFramebuffers(1, &f.fbo);
 }
 
 bool CubemapGl::init(std::string& error) {
@@ -309,7 +399,9 @@ bool CubemapGl::init(std::string& error) {
                           {&shadow_program_, kPassVertex, kShadowFragment},
                           {&smooth_program_, kPassVertex, kSmoothFragment},
                           {&paint_program_, kMaterialVertex, kPaintFragment},
-                          {&glow_program_, kMaterialVertex, kGlowFragment}};
+                          {&glow_program_, kMaterialVertex, kGlowFragment},
+                          {&face_program_, kPassVertex, kFaceFragment},
+                          {&fold_program_, kPassVertex, kFoldFragment}};
   for (const Build& b : builds) {
     *b.program = build_program(b.vertex, b.fragment, error);
     if (!*b.program) return false;
@@ -323,6 +415,8 @@ bool CubemapGl::init(std::string& error) {
   for (std::size_t i = 0; i < std::size(passes); ++i) g_passes[i] = {passes[i], pass_uniforms(passes[i])};
   g_paint = material_uniforms(paint_program_);
   g_glow = material_uniforms(glow_program_);
+  g_face_u = fused_uniforms(face_program_);
+  g_fold_u = fused_uniforms(fold_program_);
 
   std::vector<float> box;
   box_vertices(box);
@@ -427,6 +521,12 @@ void CubemapGl::make_surface(Surface& s, const platform::RenderTexture* key, int
 }
 
 void CubemapGl::free_surface(Surface& s) {
+  // A pass pairing this texture with another must not outlive it (GL reuses the name).
+  for (PairFbo& f : pairs_)
+    if (f.fbo && (f.a == s.color || f.b == s.color)) {
+      glDeleteFramebuffers(1, &f.fbo);
+      f = {};
+    }
   const int faces = s.cube ? 6 : 1;
   if (s.fbo[0]) glDeleteFramebuffers(faces, s.fbo);
   if (s.color) glDeleteTextures(1, &s.color);
@@ -458,6 +558,8 @@ int CubemapGl::surface(const platform::RenderTexture& t) {
       if (surfaces_[i].last_used < surfaces_[slot].last_used) slot = i;
     if (surfaces_[slot].last_used >= frame_) return -1;
     if (current_.surface == static_cast<int>(slot)) current_ = {};
+    if (held_.surface == static_cast<int>(slot)) held_ = {};
+    before_write(surfaces_[slot], true);
     free_surface(surfaces_[slot]);
   } else {
     surfaces_.emplace_back();
@@ -505,6 +607,7 @@ CubemapGl::Surface& CubemapGl::scratch_like(const Surface& s) {
 }
 
 void CubemapGl::end_frame(long frame) {
+  flush_held();
   frame_ = frame;
   // Targets idle for a while belong to textures that are gone; cubes still shown stay in use.
   for (std::size_t i = 0; i < surfaces_.size();) {
@@ -552,10 +655,13 @@ void CubemapGl::restore_state() {
 void CubemapGl::camera_render(const platform::Camera& camera) {
   current_ = {};
   if (!camera.target_texture) return;  // the window's own passes draw the screen cameras
+  flush_held();  // what the camera sees may show the cubes
   const int index = surface(*camera.target_texture);
   if (index < 0) return;
+  Surface& s = surfaces_[static_cast<std::size_t>(index)];
+  before_write(s, camera.clear_flags == platform::CameraClear::SolidColor ||
+                      camera.clear_flags == platform::CameraClear::Skybox);
   current_ = {index, -1};
-  const Surface& s = surfaces_[static_cast<std::size_t>(index)];
   bind(current_);
   const platform::Transform& t = camera.transform();
   const float aspect = camera.aspect > 0 ? camera.aspect : static_cast<float>(s.width) / static_cast<float>(s.height);
@@ -575,6 +681,7 @@ void CubemapGl::cube_face(const platform::Camera& camera, platform::RenderTextur
   const int index = surface(cube);
   if (index < 0) return;
   current_ = {index, face};
+  if (camera.clear_flags != platform::CameraClear::Nothing || held_.surface == index) flush_held();
   bind(current_);
   // What the encoding camera sees of a face is the quad its post-render draws over all of it, so
   // only the clearing is done here.
@@ -738,6 +845,142 @@ void CubemapGl::full_target_pass(GLuint program, GLuint texture, float inset, bo
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+// ---- Deferred copies ----
+// The game asks for a face as about a dozen dependent copies; on the software GL each costs a
+// flush and a pass over its pixels. In-place smoothing and darkening wait for the pass that reads
+// the image, encodes wait for the quad that shows them, and the two quads of a face from one image
+// go out as one pass into both cubes. In-place blurs wait too: the rounds along one axis run as
+// one wider pass, the last one writing its encoding alongside. What is drawn is the same.
+
+GLuint CubemapGl::pair_fbo(GLuint a, GLuint b, int face) {
+  for (const PairFbo& f : pairs_)
+    if (f.fbo && f.a == a && f.b == b && f.face == face) return f.fbo;
+  PairFbo& f = pairs_[next_pair_];
+  next_pair_ = (next_pair_ + 1) % std::size(pairs_);
+  if (!f.fbo) glGenFramebuffers(1, &f.fbo);
+  f.a = a;
+  f.b = b;
+  f.face = face;
+  glBindFramebuffer(GL_FRAMEBUFFER, f.fbo);
+  const GLenum target = face >= 0 ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : GL_TEXTURE_2D;
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, a, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, target, b, 0);
+  const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+  glDrawBuffers(2, buffers);
+  return f.fbo;
+}
+
+void CubemapGl::face_pass(const Pending& p, GLuint raw_texture, bool flip, int enc0, int enc1) {
+  glUseProgram(face_program_);
+  glUniform1f(g_face_u.inset, 0.0f);
+  glUniform1i(g_face_u.flip, flip ? 1 : 0);
+  glUniform1i(g_face_u.tex, 0);
+  glUniform1i(g_face_u.smooth, p.smooth ? 1 : 0);
+  glUniform1i(g_face_u.shadow, p.shadow ? 1 : 0);
+  glUniform1i(g_face_u.enc0, enc0);
+  glUniform1i(g_face_u.enc1, enc1);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, raw_texture);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(quad_vao_);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// s's texture is about to change: what still reads it runs first. An image already shown by a
+// later pass is not kept (nothing reads those intermediates again before they are copied anew).
+void CubemapGl::before_write(Surface& s, bool overwrites_all) {
+  for (Surface& d : surfaces_) {
+    if (&d == &s || d.pending.raw != s.key) continue;
+    if (d.pending.consumed) d.pending = {};
+    else settle(d);
+  }
+  if (overwrites_all) {
+    s.pending = {};
+    s.blur_across = s.blur_down = 0;
+  } else {
+    settle(s);
+  }
+}
+
+void CubemapGl::blur_pass(Surface& s, bool across, int rounds, Surface* encode_into, int encode) {
+  for (Surface& d : surfaces_)
+    if (&d != &s && d.pending.raw == s.key) settle(d);
+  if (encode_into) before_write(*encode_into, true);
+  Surface& out = scratch_like(s);
+  glBindFramebuffer(GL_FRAMEBUFFER, encode_into ? pair_fbo(encode_into->color, out.color, -1) : out.fbo[0]);
+  glViewport(0, 0, out.width, out.height);
+  scissor_to_read_part(s);
+  glUseProgram(fold_program_);
+  glUniform1f(g_fold_u.inset, 0.0f);
+  glUniform1i(g_fold_u.flip, 0);
+  glUniform1i(g_fold_u.tex, 0);
+  glUniform2f(g_fold_u.step, across ? s.blur_step : 0.0f, across ? 0.0f : s.blur_step);
+  glUniform1i(g_fold_u.rounds, rounds);
+  glUniform1i(g_fold_u.enc0, encode_into ? encode : -1);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, s.color);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(quad_vao_);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_SCISSOR_TEST);
+  std::swap(out.color, s.color);
+  std::swap(out.depth, s.depth);
+  std::swap(out.fbo[0], s.fbo[0]);
+}
+
+void CubemapGl::settle(Surface& s) {
+  if (s.blur_across > 0 || s.blur_down > 0) {
+    const int across = s.blur_across, down = s.blur_down;
+    s.blur_across = s.blur_down = 0;
+    if (across > 0) blur_pass(s, true, across, nullptr, -1);
+    if (down > 0) blur_pass(s, false, down, nullptr, -1);
+  }
+  if (!s.pending.raw) return;
+  const Pending p = s.pending;
+  s.pending = {};
+  Surface* raw = find_mutable(p.raw);
+  if (!raw) return;
+  for (Surface& d : surfaces_)
+    if (&d != &s && d.pending.raw == s.key) settle(d);
+  if (raw == &s) {
+    Surface& out = scratch_like(s);
+    glBindFramebuffer(GL_FRAMEBUFFER, out.fbo[0]);
+    glViewport(0, 0, out.width, out.height);
+    scissor_to_read_part(s);
+    face_pass(p, s.color, false, p.encode, -1);
+    std::swap(out.color, s.color);
+    std::swap(out.depth, s.depth);
+    std::swap(out.fbo[0], s.fbo[0]);
+  } else {
+    // raw's texture is still the image p starts from: anything changing it settles s first.
+    glBindFramebuffer(GL_FRAMEBUFFER, s.fbo[0]);
+    glViewport(0, 0, s.width, s.height);
+    scissor_to_read_part(s);
+    face_pass(p, raw->color, false, p.encode, -1);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  restore_state();
+}
+
+void CubemapGl::flush_held() {
+  if (held_.surface < 0) return;
+  const HeldQuad h = held_;
+  held_ = {};
+  const Surface* raw = find(h.source.raw);
+  if (!raw || h.surface >= static_cast<int>(surfaces_.size())) return;
+  const Surface& dst = surfaces_[static_cast<std::size_t>(h.surface)];
+  glBindFramebuffer(GL_FRAMEBUFFER, dst.fbo[h.face]);
+  glViewport(0, 0, dst.width, dst.height);
+  face_pass(h.source, raw->color, true, h.source.encode, -1);
+  restore_state();
+}
+
 void CubemapGl::blit(const platform::TextureRef& source, platform::RenderTexture* target,
                      const platform::Material* material, int pass) {
   if (!target || !source.render || source.render->is_cube() || target->is_cube()) return;
@@ -749,23 +992,79 @@ void CubemapGl::blit(const platform::TextureRef& source, platform::RenderTexture
   else if (shader_is(material, "Hidden/CubemapBlur")) program = blur_program_;
   else if (shader_is(material, "Hidden/CubemapShadow")) program = shadow_program_;
   else if (shader_is(material, "Hidden/CubemapSmooth")) program = smooth_program_;
-  const PassUniforms& u = uniforms_of(program);
   Surface& src = surfaces_[static_cast<std::size_t>(src_index)];
   Surface& dst = surfaces_[static_cast<std::size_t>(dst_index)];
+  const bool in_place = src_index == dst_index;
+  if (!in_place && dst.read_inset >= 0) note_read(src, dst.read_inset);
+  if (program == encode_program_) decode_squares_ = pass == 0;
+  current_ = {};
+
+  // Held back where the next pass can take it along.
+  const bool self_raw = src.pending.raw == src.key;
+  const bool blurring = src.blur_across > 0 || src.blur_down > 0;
+  const bool smoothing = program == smooth_program_;
+  if (in_place && (smoothing || program == shadow_program_) && !blurring &&
+      (!src.pending.raw || (self_raw && src.pending.encode < 0 && !src.pending.shadow &&
+                            !(smoothing && src.pending.smooth)))) {
+    if (!src.pending.raw) src.pending = {src.key};
+    src.pending.consumed = false;
+    (smoothing ? src.pending.smooth : src.pending.shadow) = true;
+    return;
+  }
+  if (in_place && program == blur_program_ && !src.pending.raw) {
+    const float step = material->get_float("blurSize");
+    int& rounds = pass == 0 ? src.blur_across : src.blur_down;
+    if (blurring && src.blur_step != step) settle(src);
+    // Across and down commute, so their rounds gather; two rounds of one is one wider pass.
+    if (rounds == 2) {
+      const int across = pass == 0 ? 2 : 0, down = pass == 0 ? 0 : 2;
+      if (across) blur_pass(src, true, 2, nullptr, -1);
+      if (down) blur_pass(src, false, 2, nullptr, -1);
+      rounds = 0;
+    }
+    src.blur_step = step;
+    ++rounds;
+    return;
+  }
+  if (!in_place && program == encode_program_ && same_size(src, dst) && !blurring &&
+      (!src.pending.raw || (self_raw && src.pending.encode < 0))) {
+    // The held quad reads the raw image, which this leaves as it is.
+    before_write(dst, true);
+    dst.pending = src.pending.raw ? src.pending : Pending{src.key};
+    dst.pending.encode = pass == 0 ? 0 : 1;
+    dst.pending.consumed = false;
+    return;
+  }
+  if (!in_place && program == encode_program_ && same_size(src, dst) && blurring && !src.pending.raw) {
+    // The last axis's rounds write the encoding alongside the blurred image.
+    flush_held();
+    const int across = src.blur_across, down = src.blur_down;
+    src.blur_across = src.blur_down = 0;
+    if (down > 0) {
+      if (across > 0) blur_pass(src, true, across, nullptr, -1);
+      blur_pass(src, false, down, &dst, pass == 0 ? 0 : 1);
+    } else {
+      blur_pass(src, true, across, &dst, pass == 0 ? 0 : 1);
+    }
+    restore_state();
+    return;
+  }
+
+  // Anything else as asked: what is pending on the source first.
+  flush_held();
+  settle(src);
+  before_write(dst, false);
+  const PassUniforms& u = uniforms_of(program);
   glUseProgram(program);
   if (program == encode_program_) {
     glUniform1i(u.gamma, pass == 0 ? 1 : 0);
-    decode_squares_ = pass == 0;
   } else if (program == blur_program_) {
     const float step = material->get_float("blurSize");
     glUniform2f(u.step, pass == 0 ? step : 0.0f, pass == 0 ? 0.0f : step);
   }
   // GL cannot sample the texture it draws into: onto itself goes through a scratch target of the
   // same kind, which then changes places with the target (texture, depth and framebuffer).
-  const bool in_place = src_index == dst_index;
   Surface& out = in_place ? scratch_like(dst) : dst;
-  // What is read of the target is what the source must hold.
-  if (!in_place && dst.read_inset >= 0) note_read(src, dst.read_inset);
   glBindFramebuffer(GL_FRAMEBUFFER, out.fbo[0]);
   glViewport(0, 0, out.width, out.height);
   scissor_to_read_part(dst);
@@ -776,7 +1075,6 @@ void CubemapGl::blit(const platform::TextureRef& source, platform::RenderTexture
     std::swap(out.depth, dst.depth);
     std::swap(out.fbo[0], dst.fbo[0]);
   }
-  current_ = {};
   restore_state();
 }
 
@@ -788,6 +1086,29 @@ void CubemapGl::quad(const platform::Material& material, int pass, float inset) 
   if (!src) return;
   // The margin keeps the middle exact through the passes before (blur taps reach in from outside).
   note_read(*src, std::max(0.0f, inset - kReadMargin));
+  const Surface& dst = surfaces_[static_cast<std::size_t>(current_.surface)];
+  const Surface* raw = src->pending.raw ? find(src->pending.raw) : nullptr;
+  if (raw && inset == 0.0f && current_.face >= 0 && same_size(*raw, *src) && same_size(*src, dst) &&
+      src->blur_across == 0 && src->blur_down == 0 && raw->blur_across == 0 && raw->blur_down == 0) {
+    src->pending.consumed = true;
+    const Pending& p = src->pending;
+    if (held_.surface >= 0 && held_.face == current_.face && held_.surface != current_.surface &&
+        held_.source.raw == p.raw && held_.source.smooth == p.smooth && held_.source.shadow == p.shadow &&
+        same_size(surfaces_[static_cast<std::size_t>(held_.surface)], dst)) {
+      const Surface& first = surfaces_[static_cast<std::size_t>(held_.surface)];
+      glBindFramebuffer(GL_FRAMEBUFFER, pair_fbo(first.color, dst.color, current_.face));
+      glViewport(0, 0, dst.width, dst.height);
+      face_pass(p, raw->color, true, held_.source.encode, p.encode);
+      held_ = {};
+      restore_state();
+      return;
+    }
+    flush_held();
+    held_ = {current_.surface, current_.face, p};
+    return;
+  }
+  flush_held();
+  settle(*src);
   bind(current_);
   full_target_pass(copy_program_, src->color, inset, current_.face >= 0);
   restore_state();
@@ -813,6 +1134,7 @@ GLuint CubemapGl::cube_for_global(const char* name) {
 }
 
 void CubemapGl::draw_materials(const DrawList& list, const CameraItem& camera) {
+  flush_held();
   const GLuint sharp = cube_for_global("_CubeHDR"), blur = cube_for_global("_CubeBlurHDR");
   const Mat4 vp = camera.projection * camera.view;
   const platform::Vec3 sun = platform::normalized(kToSun);
@@ -867,13 +1189,17 @@ void CubemapGl::draw_materials(const DrawList& list, const CameraItem& camera) {
 
 // ---- Reading back (tests) ----
 
-GLuint CubemapGl::texture_of(const platform::RenderTexture& t) const {
-  const Surface* s = find(&t);
+GLuint CubemapGl::texture_of(const platform::RenderTexture& t) {
+  flush_held();
+  Surface* s = find_mutable(&t);
+  if (s) settle(*s);
   return s ? s->color : 0;
 }
 
-bool CubemapGl::read_back(const platform::RenderTexture& t, int face, std::vector<std::uint8_t>& out) const {
-  const Surface* s = find(&t);
+bool CubemapGl::read_back(const platform::RenderTexture& t, int face, std::vector<std::uint8_t>& out) {
+  flush_held();
+  Surface* s = find_mutable(&t);
+  if (s) settle(*s);
   if (!s || (s->cube && (face < 0 || face > 5))) return false;
   out.assign(static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height) * 4, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, s->fbo[s->cube ? face : 0]);

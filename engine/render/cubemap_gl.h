@@ -45,11 +45,19 @@ class CubemapGl final : public RenderSink {
   void end_frame(long frame);
 
   /// The GL texture of a render texture drawn into so far (0 if none): tests read it back.
-  GLuint texture_of(const platform::RenderTexture& t) const;
+  GLuint texture_of(const platform::RenderTexture& t);
   /// Reads a 2D render texture's or cube face's pixels as 8-bit RGBA (rows bottom to top).
-  bool read_back(const platform::RenderTexture& t, int face, std::vector<std::uint8_t>& out) const;
+  bool read_back(const platform::RenderTexture& t, int face, std::vector<std::uint8_t>& out);
 
  private:
+  // Copies asked for but not run yet: the surface's image is `raw`'s texture through these passes.
+  // The pass that reads it next runs them on the way (fewer dependent passes on a software GL).
+  struct Pending {
+    const platform::RenderTexture* raw = nullptr;  // none pending when null
+    bool smooth = false, shadow = false;
+    int encode = -1;        // -1: none; else the encode pass (0 gamma, 1 linear)
+    bool consumed = false;  // a later pass has read it (its source may then be drawn over)
+  };
   struct Surface {
     const platform::RenderTexture* key = nullptr;
     int width = 0, height = 0, depth_bits = 0;
@@ -61,6 +69,20 @@ class CubemapGl final : public RenderSink {
     // The part of a 2D target anything reads (fractions of its side, from each edge): an inset
     // quad shows only its middle, and so the passes feeding it draw only that (with a margin).
     float read_inset = -1;  // unknown until read
+    Pending pending;
+    // In-place blurs not run yet (they commute: the rounds across, then the rounds down).
+    int blur_across = 0, blur_down = 0;
+    float blur_step = 0;
+  };
+  // A quad into a cube face held back so that the next one, into the same face of another cube
+  // from the same image, is drawn with it in one pass.
+  struct HeldQuad {
+    int surface = -1, face = -1;
+    Pending source;
+  };
+  struct PairFbo {
+    GLuint a = 0, b = 0, fbo = 0;
+    int face = -1;
   };
   struct MeshBuffers {
     const platform::Mesh* key = nullptr;
@@ -92,14 +114,26 @@ class CubemapGl final : public RenderSink {
   void restore_state();
   /// Limits drawing into s to the part that is read; false when that is all of it.
   bool scissor_to_read_part(const Surface& s);
+  // Deferred copies.
+  void flush_held();
+  void settle(Surface& s);             // runs what is pending on s into its own texture
+  void before_write(Surface& s, bool overwrites_all);  // s is about to be drawn into
+  void face_pass(const Pending& p, GLuint raw_texture, bool flip, int enc0, int enc1);
+  void blur_pass(Surface& s, bool across, int rounds, Surface* encode_into, int encode);
+  GLuint pair_fbo(GLuint a, GLuint b, int face);
+  bool same_size(const Surface& a, const Surface& b) const { return a.width == b.width && a.height == b.height; }
 
   GLuint scene_program_ = 0, projection_program_ = 0, copy_program_ = 0, encode_program_ = 0, blur_program_ = 0,
-         shadow_program_ = 0, smooth_program_ = 0, paint_program_ = 0, glow_program_ = 0;
+         shadow_program_ = 0, smooth_program_ = 0, paint_program_ = 0, glow_program_ = 0, face_program_ = 0,
+         fold_program_ = 0;
   GLuint box_vao_ = 0, box_vbo_ = 0, quad_vao_ = 0, quad_vbo_ = 0;
   GLuint black_cube_ = 0;
   bool half_float_ = false;
   std::vector<Surface> surfaces_, scratch_;
   std::vector<MeshBuffers> meshes_;
+  HeldQuad held_;
+  PairFbo pairs_[16];
+  std::size_t next_pair_ = 0;
   Target current_;
   long frame_ = 0;
   bool decode_squares_ = true;  // the last encode was the gamma pass (it stored square roots)

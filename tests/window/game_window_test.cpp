@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -514,6 +515,45 @@ TEST_F(ReflectionWindowTest, linear_colour_space_encodes_the_colour_itself) {
   // The paint decodes it as written: still the wall's red, not its square.
   const platform::Color lit = mean_on_screen({600, 320, 80, 80});
   EXPECT_GT(lit.r, lit.g + 60);
+}
+
+// The window folds a face's copies (smoothing, darkening, encoding, the two quads) into fewer
+// passes; what the cubes get must be what running each copy on its own gives. Read back, the
+// intermediate images run their copies then, one at a time: a cube face holds them upside down.
+TEST_F(ReflectionWindowTest, folded_face_passes_match_the_copies_run_one_by_one) {
+  start("Showcase", std::filesystem::path(AMB_TEST_FIXTURES) / "window", 2);
+  menu::CubemapController* c = probe();
+  ASSERT_TRUE(c && c->enabled());
+  auto centre_below = [&] {
+    const platform::Color m = face(*c->cubemapLdr, 3).mean(0.4f, 0.6f, 0.4f, 0.6f, false);
+    return m.r + m.g + m.b;
+  };
+  const float centre_before = centre_below();
+  ASSERT_GT(centre_before, 0.1f);
+  c->shadowed = true;
+  c->render_face(3);  // the downward face: smoothed, then darkened towards its middle
+  struct Case {
+    const platform::RenderTexture* image;
+    const platform::RenderTexture* cube;
+    const char* name;
+  };
+  for (const Case& k : {Case{c->rtHdr.get(), c->cubemapLdr.get(), "plain"},
+                        Case{c->rtEncode.get(), c->cubemap.get(), "encoded"}}) {
+    SCOPED_TRACE(k.name);
+    const FacePixels in_cube = face(*k.cube, 3);
+    FacePixels image;
+    image.side = k.image->width();
+    ASSERT_TRUE(g_window->reflections()->read_back(*k.image, -1, image.px));
+    ASSERT_EQ(image.side, in_cube.side);
+    int worst = 0;
+    const auto side = static_cast<std::size_t>(image.side);
+    for (std::size_t t = 0; t < side; ++t)
+      for (std::size_t x = 0; x < side * 4; ++x)
+        worst = std::max(worst, std::abs(int{image.px[t * side * 4 + x]} - int{in_cube.px[(side - 1 - t) * side * 4 + x]}));
+    EXPECT_LE(worst, 2);
+  }
+  // The darkening is there: the floor straight below is darker than before.
+  EXPECT_LT(centre_below(), centre_before * 0.6f);
 }
 
 TEST_F(ReflectionWindowTest, drawing_a_face_on_gl_allocates_nothing) {
