@@ -342,23 +342,6 @@ bool shader_is(const platform::Material* m, std::string_view name) {
   return m && m->shader() && m->shader()->name() == name;
 }
 
-// A unit box, each face wound so that its edges' cross product points out of it.
-void box_vertices(std::vector<float>& out) {
-  struct Face {
-    float n[3], u[3], v[3];
-  };
-  const Face faces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                         {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
-  const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-  for (const Face& f : faces) {
-    for (const auto& c : corners) {
-      for (int k = 0; k < 3; ++k) out.push_back(0.5f * (f.n[k] + c[0] * f.u[k] + c[1] * f.v[k]));
-      for (int k = 0; k < 3; ++k) out.push_back(f.n[k]);
-    }
-  }
-}
-
 bool complete(GLuint fbo) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -419,7 +402,7 @@ bool CubemapGl::init(std::string& error) {
   g_fold_u = fused_uniforms(fold_program_);
 
   std::vector<float> box;
-  box_vertices(box);
+  unit_box_vertices(box);
   glGenVertexArrays(1, &box_vao_);
   glBindVertexArray(box_vao_);
   glGenBuffers(1, &box_vbo_);

@@ -26,6 +26,23 @@ GLuint compile(GLenum kind, const char* source, std::string& error) {
 
 }  // namespace
 
+void unit_box_vertices(std::vector<float>& out) {
+  struct Face {
+    float n[3], u[3], v[3];
+  };
+  // u x v = n on every face.
+  const Face faces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                         {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+  const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  for (const Face& f : faces) {
+    for (const auto& c : corners) {
+      for (int k = 0; k < 3; ++k) out.push_back(0.5f * (f.n[k] + c[0] * f.u[k] + c[1] * f.v[k]));
+      for (int k = 0; k < 3; ++k) out.push_back(f.n[k]);
+    }
+  }
+}
+
 GLuint build_program(const char* vertex, const char* fragment, std::string& error) {
   GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
   if (!vs) return 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/gl.h"
 
@@ -15,6 +16,10 @@ namespace engine {
 
 /// Compiles and links a program from vertex and fragment sources; 0 with the log in error.
 GLuint build_program(const char* vertex, const char* fragment, std::string& error);
+
+/// A unit box centred on the origin, two triangles per face, as position then normal per vertex. Each
+/// triangle winds counter-clockwise seen from outside, so back faces can be culled.
+void unit_box_vertices(std::vector<float>& out);
 
 /// GL copies of platform textures, uploaded again when a texture's revision changes.
 class GpuTextures {

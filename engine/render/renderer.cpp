@@ -100,25 +100,6 @@ struct MeshUniforms {
 MeshUniforms g_mesh{};
 GLint g_depth_model = -1, g_depth_light = -1;
 
-void cube_vertices(std::vector<float>& out) {
-  // Six faces of a unit cube centred on the origin, two triangles each: position, normal.
-  struct Face {
-    float n[3], u[3], v[3];
-  };
-  // u x v = n on every face: each triangle winds counter-clockwise seen from outside, so back faces
-  // can be culled.
-  const Face faces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                         {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
-  const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-  for (const Face& f : faces) {
-    for (const auto& c : corners) {
-      for (int k = 0; k < 3; ++k) out.push_back(0.5f * (f.n[k] + c[0] * f.u[k] + c[1] * f.v[k]));
-      for (int k = 0; k < 3; ++k) out.push_back(f.n[k]);
-    }
-  }
-}
-
 // The sign of the upper-left 3x3 block's determinant: below zero the matrix mirrors.
 bool mirrors(const Mat4& m) {
   const float det = m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
@@ -191,7 +172,7 @@ bool Renderer::init(const std::string& font_path, std::string& error) {
   g_depth_light = glGetUniformLocation(depth_program_, "u_light");
 
   std::vector<float> cube;
-  cube_vertices(cube);
+  unit_box_vertices(cube);
   glGenVertexArrays(1, &cube_vao_);
   glBindVertexArray(cube_vao_);
   glGenBuffers(1, &cube_vbo_);
