@@ -28,9 +28,9 @@ struct QualityLevel {
   float reflection_interval;
 };
 
-/// Level 0 is what a 2-core software renderer holds at 60 frames a second at 1280x720. High keeps a
-/// 1024 shadow map, filtered over 4x4 texels: at 2048 the map's own depth pass was the largest
-/// single cost of a High frame on that renderer.
+/// Level 0 is what a 2-core software renderer holds at 60 frames a second at 1280x720, and level 2
+/// what it holds at 30. High keeps a 1024 shadow map: at 2048 the map's own depth pass was the
+/// largest single cost of a High frame on that renderer.
 inline constexpr std::array<QualityLevel, 3> kQualityLevels = {{
     {"Low", 512, 150.0f, 0.5f, 0, 0.5f},
     {"Medium", 1024, 300.0f, 1.0f, 2, 0.1f},

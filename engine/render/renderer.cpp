@@ -32,7 +32,8 @@ void main() {
   gl_Position = u_view_projection * world;
 })";
 
-const char* kMeshFragment = R"(#version 330 core
+// The fragment shader's body; a first line names the GLSL version and whether shadows are gathered.
+const char* kMeshFragment = R"(
 flat in float v_diffuse;
 in vec3 v_world;
 in vec4 v_light;
@@ -46,16 +47,26 @@ uniform int u_taps;
 uniform float u_texel;
 uniform sampler2DShadow u_shadow;
 out vec4 o_color;
+// The four comparisons around p blended by where p falls between their texels, as a filtering
+// sampler does. Gathered, they come in one lookup: Mesa's software rasterizer gathers far faster than
+// it filters a comparing sampler.
+float lit_2x2(vec3 p) {
+#if GATHER
+  vec2 t = p.xy / u_texel - 0.5;
+  vec2 f = fract(t);
+  vec4 g = textureGather(u_shadow, (floor(t) + 1.0) * u_texel, p.z);  // (0,1) (1,1) (1,0) (0,0)
+  return mix(mix(g.w, g.z, f.x), mix(g.x, g.y, f.x), f.y);
+#else
+  return texture(u_shadow, p);
+#endif
+}
 float sunlight() {
   if (u_taps == 0) return 1.0;
   vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
   p.z -= 0.0015;
-  if (u_taps <= 4) return texture(u_shadow, p);
-  // Four filtered lookups half a texel apart: a 4x4 texel footprint.
-  float h = 0.5 * u_texel;
-  return 0.25 * (texture(u_shadow, p + vec3(-h, -h, 0.0)) + texture(u_shadow, p + vec3(h, -h, 0.0)) +
-                 texture(u_shadow, p + vec3(-h, h, 0.0)) + texture(u_shadow, p + vec3(h, h, 0.0)));
+  if (u_taps == 1) return texture(u_shadow, p);
+  return lit_2x2(p);
 }
 void main() {
   vec3 c = u_color.rgb;
@@ -151,7 +162,13 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::init(const std::string& font_path, std::string& error) {
-  mesh_program_ = build_program(kMeshVertex, kMeshFragment, error);
+  // GLSL 4.00 gathers four shadow comparisons in one lookup; a 3.3 driver filters them instead.
+  mesh_program_ = build_program(kMeshVertex, (std::string("#version 400 core\n#define GATHER 1\n") + kMeshFragment).c_str(), error);
+  shadow_gather_ = mesh_program_ != 0;
+  if (!mesh_program_) {
+    error.clear();
+    mesh_program_ = build_program(kMeshVertex, (std::string("#version 330 core\n#define GATHER 0\n") + kMeshFragment).c_str(), error);
+  }
   if (!mesh_program_) return false;
   depth_program_ = build_program(kDepthVertex, kDepthFragment, error);
   if (!depth_program_) return false;
@@ -422,7 +439,8 @@ void Renderer::draw_camera(const DrawList& list, const CameraItem& cam, const Ma
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, with_shadows ? shadow_depth_ : 0);
   if (with_shadows) {
-    const GLint filter = q.shadow_filter_taps > 1 ? GL_LINEAR : GL_NEAREST;
+    // Gathered comparisons come unfiltered; otherwise the sampler blends them.
+    const GLint filter = q.shadow_filter_taps > 1 && !shadow_gather_ ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   }

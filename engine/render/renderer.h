@@ -64,6 +64,7 @@ class Renderer {
   void ui_text(const UiItem& item);
 
   GLuint mesh_program_ = 0, depth_program_ = 0, ui_program_ = 0, blit_program_ = 0;
+  bool shadow_gather_ = false;  // the mesh shader gathers its shadow comparisons (GLSL 4.00)
   GLuint blit_vao_ = 0;
   GLuint cube_vao_ = 0, cube_vbo_ = 0;
   GLuint line_vao_ = 0, line_vbo_ = 0;
