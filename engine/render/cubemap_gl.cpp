@@ -401,17 +401,7 @@ bool CubemapGl::init(std::string& error) {
   g_face_u = fused_uniforms(face_program_);
   g_fold_u = fused_uniforms(fold_program_);
 
-  std::vector<float> box;
-  unit_box_vertices(box);
-  glGenVertexArrays(1, &box_vao_);
-  glBindVertexArray(box_vao_);
-  glGenBuffers(1, &box_vbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, box_vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(box.size() * sizeof(float)), box.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+  box_vao_ = make_unit_box(box_vbo_);
 
   const float quad[] = {0, 0, 1, 0, 0, 1, 1, 1};
   glGenVertexArrays(1, &quad_vao_);

@@ -26,7 +26,9 @@ GLuint compile(GLenum kind, const char* source, std::string& error) {
 
 }  // namespace
 
-void unit_box_vertices(std::vector<float>& out) {
+GLuint make_unit_box(GLuint& vbo) {
+  std::vector<float> out;
+  out.reserve(36 * 6);
   struct Face {
     float n[3], u[3], v[3];
   };
@@ -41,6 +43,17 @@ void unit_box_vertices(std::vector<float>& out) {
       for (int k = 0; k < 3; ++k) out.push_back(f.n[k]);
     }
   }
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(1, &vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(float)), out.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+  return vao;
 }
 
 GLuint build_program(const char* vertex, const char* fragment, std::string& error) {

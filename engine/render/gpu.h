@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "engine/render/gl.h"
 
@@ -17,9 +16,10 @@ namespace engine {
 /// Compiles and links a program from vertex and fragment sources; 0 with the log in error.
 GLuint build_program(const char* vertex, const char* fragment, std::string& error);
 
-/// A unit box centred on the origin, two triangles per face, as position then normal per vertex. Each
-/// triangle winds counter-clockwise seen from outside, so back faces can be culled.
-void unit_box_vertices(std::vector<float>& out);
+/// A vertex array of a unit box centred on the origin, 36 vertices (two triangles per face): position
+/// at attribute 0, normal at 1. Each triangle winds counter-clockwise seen from outside, so back faces
+/// can be culled. The buffer behind it goes to `vbo`; the array is left bound.
+GLuint make_unit_box(GLuint& vbo);
 
 /// GL copies of platform textures, uploaded again when a texture's revision changes.
 class GpuTextures {

@@ -128,6 +128,25 @@ void face_front(bool view_mirrors, const Mat4& model, GLenum& current) {
   current = want;
 }
 
+// Gives a colour-and-depth target its objects (the first time) and storage of the size asked for.
+void size_colour_depth(GLuint& fbo, GLuint& color, GLuint& depth, int width, int height, GLint filter) {
+  if (!fbo) {
+    glGenFramebuffers(1, &fbo);
+    glGenTextures(1, &color);
+    glGenRenderbuffers(1, &depth);
+  }
+  glBindTexture(GL_TEXTURE_2D, color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 }  // namespace
 
 extern const char* const kUiVertexSource;
@@ -188,17 +207,7 @@ bool Renderer::init(const std::string& font_path, std::string& error) {
   g_depth_model = glGetUniformLocation(depth_program_, "u_model");
   g_depth_light = glGetUniformLocation(depth_program_, "u_light");
 
-  std::vector<float> cube;
-  unit_box_vertices(cube);
-  glGenVertexArrays(1, &cube_vao_);
-  glBindVertexArray(cube_vao_);
-  glGenBuffers(1, &cube_vbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, cube_vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cube.size() * sizeof(float)), cube.data(), GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+  cube_vao_ = make_unit_box(cube_vbo_);
 
   glGenVertexArrays(1, &line_vao_);
   glBindVertexArray(line_vao_);
@@ -257,21 +266,7 @@ Renderer::Target& Renderer::ensure_target(int index, int size) {
   while (static_cast<int>(targets_.size()) <= index) targets_.emplace_back();
   Target& t = targets_[static_cast<std::size_t>(index)];
   if (t.size == size) return t;
-  if (!t.fbo) {
-    glGenFramebuffers(1, &t.fbo);
-    glGenTextures(1, &t.color);
-    glGenRenderbuffers(1, &t.depth);
-  }
-  glBindTexture(GL_TEXTURE_2D, t.color);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
-  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  size_colour_depth(t.fbo, t.color, t.depth, size, size, GL_LINEAR);
   t.size = size;
   return t;
 }
@@ -279,23 +274,9 @@ Renderer::Target& Renderer::ensure_target(int index, int size) {
 Renderer::SceneTarget& Renderer::ensure_scene_target(int width, int height) {
   SceneTarget& t = scene_;
   if (t.width == width && t.height == height) return t;
-  if (!t.fbo) {
-    glGenFramebuffers(1, &t.fbo);
-    glGenTextures(1, &t.color);
-    glGenRenderbuffers(1, &t.depth);
-  }
-  glBindTexture(GL_TEXTURE_2D, t.color);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   // Nearest texels: flat-shaded boxes keep hard edges, and the software rasterizer copies them
   // markedly faster than it filters.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  size_colour_depth(t.fbo, t.color, t.depth, width, height, GL_NEAREST);
   t.width = width;
   t.height = height;
   return t;
