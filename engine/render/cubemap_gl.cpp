@@ -3,6 +3,8 @@
 #include "engine/render/cubemap_gl.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "engine/core/engine.h"
@@ -22,6 +24,8 @@ constexpr long kIdleFrames = 600;
 // How far outside what an inset quad shows the passes before it stay exact: two rounds of the
 // blur reach about 0.05 in from each side.
 constexpr float kReadMargin = 0.08f;
+// The blur's outermost lookup from its texel, in steps (a filtered read one texel further).
+constexpr float kBlurTapReach = 3.2307692308f;
 
 // ---- Lit geometry seen by a scene camera (a face of the reflection) ----
 const char* kSceneVertex = R"(#version 330 core
@@ -157,13 +161,9 @@ void main() {
 // The smoothing, the downward face's darkening and the encoding in one pass, read at the texel
 // the quad shows (same size, no inset): written to one or two targets (a cube face of each cube),
 // each target encoded or not on its own.
-const char* kFaceFragment = R"(#version 330 core
+const char* kFaceFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_tex;
-uniform int u_smooth;
-uniform int u_shadow;
-uniform int u_enc0;
-uniform int u_enc1;
 layout(location = 0) out vec4 o_first;
 layout(location = 1) out vec4 o_second;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
@@ -180,7 +180,7 @@ void main() {
   ivec2 hi_p = size - 1;
   ivec2 p = clamp(ivec2(v_uv * vec2(size)), ivec2(0), hi_p);
   vec4 c = texelFetch(u_tex, p, 0);
-  if (u_smooth == 1) {
+  if (SMOOTH == 1) {
     vec3 a = texelFetch(u_tex, clamp(p + ivec2(-1, 0), ivec2(0), hi_p), 0).rgb;
     vec3 b = texelFetch(u_tex, clamp(p + ivec2(1, 0), ivec2(0), hi_p), 0).rgb;
     vec3 d = texelFetch(u_tex, clamp(p + ivec2(0, -1), ivec2(0), hi_p), 0).rgb;
@@ -191,22 +191,20 @@ void main() {
     float k = clamp((hi - lo) / max(hi, 0.05) - 0.2, 0.0, 0.5);
     c = vec4(mix(c.rgb, (a + b + d + e) * 0.25, k), c.a);
   }
-  if (u_shadow == 1) {
+  if (SHADOW == 1) {
     float r = length(v_uv - vec2(0.5)) * 2.0;
     c = vec4(c.rgb * mix(0.3, 1.0, smoothstep(0.15, 1.0, r)), c.a);
   }
-  o_first = encoded(c, u_enc0);
-  o_second = encoded(c, u_enc1);
+  o_first = encoded(c, ENC0);
+  o_second = encoded(c, ENC1);
 })";
 
 // Hidden/CubemapBlur run once or twice over along one axis in one pass (twice: the five taps
 // convolved with themselves, thirteen lookups), optionally encoded into a second target.
-const char* kFoldFragment = R"(#version 330 core
+const char* kFoldFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_tex;
 uniform vec2 u_step;
-uniform int u_rounds;
-uniform int u_enc0;
 layout(location = 0) out vec4 o_first;
 layout(location = 1) out vec4 o_second;
 vec4 encoded(vec4 c, int pass) {
@@ -222,7 +220,7 @@ void main() {
   const float w0 = 0.2270270270, w1 = 0.3162162162, w2 = 0.0702702703;
   vec2 d1 = u_step * 1.3846153846, d2 = u_step * 3.2307692308;
   vec4 s;
-  if (u_rounds == 1) {
+  if (ROUNDS == 1) {
     s = at(vec2(0.0)) * w0 + (at(d1) + at(-d1)) * w1 + (at(d2) + at(-d2)) * w2;
   } else {
     s = at(vec2(0.0)) * (w0 * w0 + 2.0 * w1 * w1 + 2.0 * w2 * w2) + (at(d1) + at(-d1)) * (2.0 * w0 * w1) +
@@ -230,7 +228,7 @@ void main() {
         (at(2.0 * d2) + at(-2.0 * d2)) * (w2 * w2) +
         (at(d1 + d2) + at(-d1 - d2) + at(d2 - d1) + at(d1 - d2)) * (2.0 * w1 * w2);
   }
-  o_first = encoded(s, u_enc0);
+  o_first = encoded(s, ENC0);
   o_second = s;
 })";
 
@@ -304,14 +302,6 @@ struct ProjectionUniforms {
 struct PassUniforms {
   GLint inset, flip, tex, gamma, step, texel;
 };
-struct FusedUniforms {
-  GLint inset, flip, tex, smooth, shadow, enc0, enc1, step, rounds;
-} g_face_u{}, g_fold_u{};
-FusedUniforms fused_uniforms(GLuint p) {
-  auto loc = [p](const char* n) { return glGetUniformLocation(p, n); };
-  return {loc("u_inset"), loc("u_flip"),  loc("u_tex"),  loc("u_smooth"), loc("u_shadow"),
-          loc("u_enc0"),  loc("u_enc1"), loc("u_step"), loc("u_rounds")};
-}
 struct MaterialUniforms {
   GLint model, view_projection, color, back, eye, to_sun, ambient, sharp, blur, square, illum, amount;
 } g_paint{}, g_glow{};
@@ -363,8 +353,10 @@ CubemapGl::~CubemapGl() {
   glDeleteVertexArrays(2, arrays);
   glDeleteTextures(1, &black_cube_);
   for (GLuint p : {scene_program_, projection_program_, copy_program_, encode_program_, blur_program_, shadow_program_,
-                   smooth_program_, paint_program_, glow_program_, face_program_, fold_program_})
+                   smooth_program_, paint_program_, glow_program_})
     glDeleteProgram(p);
+  for (const FusedProgram& f : face_programs_) glDeleteProgram(f.program);
+  for (const FusedProgram& f : fold_programs_) glDeleteProgram(f.program);
   for (PairFbo& f : pairs_)
     if (f.fbo) glDeleteFramebuffers(1, &f.fbo);
 }
@@ -382,9 +374,7 @@ bool CubemapGl::init(std::string& error) {
                           {&shadow_program_, kPassVertex, kShadowFragment},
                           {&smooth_program_, kPassVertex, kSmoothFragment},
                           {&paint_program_, kMaterialVertex, kPaintFragment},
-                          {&glow_program_, kMaterialVertex, kGlowFragment},
-                          {&face_program_, kPassVertex, kFaceFragment},
-                          {&fold_program_, kPassVertex, kFoldFragment}};
+                          {&glow_program_, kMaterialVertex, kGlowFragment}};
   for (const Build& b : builds) {
     *b.program = build_program(b.vertex, b.fragment, error);
     if (!*b.program) return false;
@@ -398,8 +388,6 @@ bool CubemapGl::init(std::string& error) {
   for (std::size_t i = 0; i < std::size(passes); ++i) g_passes[i] = {passes[i], pass_uniforms(passes[i])};
   g_paint = material_uniforms(paint_program_);
   g_glow = material_uniforms(glow_program_);
-  g_face_u = fused_uniforms(face_program_);
-  g_fold_u = fused_uniforms(fold_program_);
 
   box_vao_ = make_unit_box(box_vbo_);
 
@@ -551,10 +539,12 @@ void CubemapGl::note_read(Surface& s, float inset) {
   s.read_inset = s.read_inset < 0 ? inset : std::min(s.read_inset, inset);
 }
 
-bool CubemapGl::scissor_to_read_part(const Surface& s) {
+bool CubemapGl::scissor_to_read_part(const Surface& s, float grow_x, float grow_y) {
   if (s.read_inset <= 0 || s.cube) return false;
-  const int x = static_cast<int>(s.read_inset * static_cast<float>(s.width));
-  const int y = static_cast<int>(s.read_inset * static_cast<float>(s.height));
+  const float inset_x = s.read_inset - grow_x, inset_y = s.read_inset - grow_y;
+  if (inset_x <= 0 && inset_y <= 0) return false;
+  const int x = static_cast<int>(std::max(0.0f, inset_x) * static_cast<float>(s.width));
+  const int y = static_cast<int>(std::max(0.0f, inset_y) * static_cast<float>(s.height));
   glEnable(GL_SCISSOR_TEST);
   glScissor(x, y, std::max(1, s.width - 2 * x), std::max(1, s.height - 2 * y));
   return true;
@@ -670,7 +660,7 @@ void CubemapGl::cube_face(const platform::Camera& camera, platform::RenderTextur
 void CubemapGl::draw_scene(const platform::Camera& camera, const Target& target, const Mat4& view,
                            const Mat4& projection) {
   const Surface& s = surfaces_[static_cast<std::size_t>(target.surface)];
-  scissor_to_read_part(s);
+  scissor_to_read_part(s, kReadMargin, kReadMargin);
   if (camera.clear_flags != platform::CameraClear::Nothing) {
     const platform::Color& b = camera.background;
     glClearColor(b.r, b.g, b.b, b.a);
@@ -843,15 +833,44 @@ GLuint CubemapGl::pair_fbo(GLuint a, GLuint b, int face) {
   return f.fbo;
 }
 
+const CubemapGl::FusedProgram* CubemapGl::fused(FusedProgram& slot, const char* fragment, const char* defines) {
+  if (slot.program || slot.failed) return slot.program ? &slot : nullptr;
+  const std::string source = std::string("#version 330 core\n") + defines + fragment;
+  std::string error;
+  slot.program = build_program(kPassVertex, source.c_str(), error);
+  if (!slot.program) {
+    slot.failed = true;
+    std::fprintf(stderr, "reflection pass did not build (%s): %s\n", defines, error.c_str());
+    return nullptr;
+  }
+  slot.flip = glGetUniformLocation(slot.program, "u_flip");
+  slot.tex = glGetUniformLocation(slot.program, "u_tex");
+  slot.step = glGetUniformLocation(slot.program, "u_step");
+  glUseProgram(slot.program);
+  glUniform1f(glGetUniformLocation(slot.program, "u_inset"), 0.0f);
+  glUniform1i(slot.tex, 0);
+  return &slot;
+}
+
+const CubemapGl::FusedProgram* CubemapGl::face_program(bool smooth, bool shadow, int enc0, int enc1) {
+  const int index = ((smooth ? 1 : 0) * 2 + (shadow ? 1 : 0)) * 9 + (enc0 + 1) * 3 + (enc1 + 1);
+  char defines[96];
+  std::snprintf(defines, sizeof defines, "#define SMOOTH %d\n#define SHADOW %d\n#define ENC0 %d\n#define ENC1 %d\n",
+                smooth ? 1 : 0, shadow ? 1 : 0, enc0, enc1);
+  return fused(face_programs_[index], kFaceFragment, defines);
+}
+
+const CubemapGl::FusedProgram* CubemapGl::fold_program(int rounds, int enc0) {
+  char defines[64];
+  std::snprintf(defines, sizeof defines, "#define ROUNDS %d\n#define ENC0 %d\n", rounds, enc0);
+  return fused(fold_programs_[(rounds - 1) * 3 + (enc0 + 1)], kFoldFragment, defines);
+}
+
 void CubemapGl::face_pass(const Pending& p, GLuint raw_texture, bool flip, int enc0, int enc1) {
-  glUseProgram(face_program_);
-  glUniform1f(g_face_u.inset, 0.0f);
-  glUniform1i(g_face_u.flip, flip ? 1 : 0);
-  glUniform1i(g_face_u.tex, 0);
-  glUniform1i(g_face_u.smooth, p.smooth ? 1 : 0);
-  glUniform1i(g_face_u.shadow, p.shadow ? 1 : 0);
-  glUniform1i(g_face_u.enc0, enc0);
-  glUniform1i(g_face_u.enc1, enc1);
+  const FusedProgram* f = face_program(p.smooth, p.shadow, enc0, enc1);
+  if (!f) return;
+  glUseProgram(f->program);
+  glUniform1i(f->flip, flip ? 1 : 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, raw_texture);
   glDisable(GL_DEPTH_TEST);
@@ -878,29 +897,32 @@ void CubemapGl::before_write(Surface& s, bool overwrites_all) {
   }
 }
 
-void CubemapGl::blur_pass(Surface& s, bool across, int rounds, Surface* encode_into, int encode) {
+float CubemapGl::blur_reach(const Surface& s, int rounds) {
+  return static_cast<float>(rounds) * kBlurTapReach * s.blur_step + 1.0f / static_cast<float>(s.width);
+}
+
+void CubemapGl::blur_pass(Surface& s, bool across, int rounds, Surface* encode_into, int encode, float grow_x,
+                          float grow_y) {
   for (Surface& d : surfaces_)
     if (&d != &s && d.pending.raw == s.key) settle(d);
   if (encode_into) before_write(*encode_into, true);
   Surface& out = scratch_like(s);
   glBindFramebuffer(GL_FRAMEBUFFER, encode_into ? pair_fbo(encode_into->color, out.color, -1) : out.fbo[0]);
   glViewport(0, 0, out.width, out.height);
-  scissor_to_read_part(s);
-  glUseProgram(fold_program_);
-  glUniform1f(g_fold_u.inset, 0.0f);
-  glUniform1i(g_fold_u.flip, 0);
-  glUniform1i(g_fold_u.tex, 0);
-  glUniform2f(g_fold_u.step, across ? s.blur_step : 0.0f, across ? 0.0f : s.blur_step);
-  glUniform1i(g_fold_u.rounds, rounds);
-  glUniform1i(g_fold_u.enc0, encode_into ? encode : -1);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, s.color);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glBindVertexArray(quad_vao_);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  scissor_to_read_part(s, grow_x, grow_y);
+  if (const FusedProgram* f = fold_program(rounds, encode_into ? encode : -1)) {
+    glUseProgram(f->program);
+    glUniform1i(f->flip, 0);
+    glUniform2f(f->step, across ? s.blur_step : 0.0f, across ? 0.0f : s.blur_step);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, s.color);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(quad_vao_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
   glDisable(GL_SCISSOR_TEST);
   std::swap(out.color, s.color);
   std::swap(out.depth, s.depth);
@@ -911,8 +933,8 @@ void CubemapGl::settle(Surface& s) {
   if (s.blur_across > 0 || s.blur_down > 0) {
     const int across = s.blur_across, down = s.blur_down;
     s.blur_across = s.blur_down = 0;
-    if (across > 0) blur_pass(s, true, across, nullptr, -1);
-    if (down > 0) blur_pass(s, false, down, nullptr, -1);
+    if (across > 0) blur_pass(s, true, across, nullptr, -1, 0.0f, blur_reach(s, down));
+    if (down > 0) blur_pass(s, false, down, nullptr, -1, 0.0f, 0.0f);
   }
   if (!s.pending.raw) return;
   const Pending p = s.pending;
@@ -925,7 +947,7 @@ void CubemapGl::settle(Surface& s) {
     Surface& out = scratch_like(s);
     glBindFramebuffer(GL_FRAMEBUFFER, out.fbo[0]);
     glViewport(0, 0, out.width, out.height);
-    scissor_to_read_part(s);
+    scissor_to_read_part(s, kReadMargin, kReadMargin);
     face_pass(p, s.color, false, p.encode, -1);
     std::swap(out.color, s.color);
     std::swap(out.depth, s.depth);
@@ -934,7 +956,7 @@ void CubemapGl::settle(Surface& s) {
     // raw's texture is still the image p starts from: anything changing it settles s first.
     glBindFramebuffer(GL_FRAMEBUFFER, s.fbo[0]);
     glViewport(0, 0, s.width, s.height);
-    scissor_to_read_part(s);
+    scissor_to_read_part(s, kReadMargin, kReadMargin);
     face_pass(p, raw->color, false, p.encode, -1);
   }
   glDisable(GL_SCISSOR_TEST);
@@ -991,8 +1013,9 @@ void CubemapGl::blit(const platform::TextureRef& source, platform::RenderTexture
     // Across and down commute, so their rounds gather; two rounds of one is one wider pass.
     if (rounds == 2) {
       const int across = pass == 0 ? 2 : 0, down = pass == 0 ? 0 : 2;
-      if (across) blur_pass(src, true, 2, nullptr, -1);
-      if (down) blur_pass(src, false, 2, nullptr, -1);
+      // Rounds still to come may go either way: the full margin.
+      if (across) blur_pass(src, true, 2, nullptr, -1, kReadMargin, kReadMargin);
+      if (down) blur_pass(src, false, 2, nullptr, -1, kReadMargin, kReadMargin);
       rounds = 0;
     }
     src.blur_step = step;
@@ -1014,10 +1037,10 @@ void CubemapGl::blit(const platform::TextureRef& source, platform::RenderTexture
     const int across = src.blur_across, down = src.blur_down;
     src.blur_across = src.blur_down = 0;
     if (down > 0) {
-      if (across > 0) blur_pass(src, true, across, nullptr, -1);
-      blur_pass(src, false, down, &dst, pass == 0 ? 0 : 1);
+      if (across > 0) blur_pass(src, true, across, nullptr, -1, 0.0f, blur_reach(src, down));
+      blur_pass(src, false, down, &dst, pass == 0 ? 0 : 1, 0.0f, 0.0f);
     } else {
-      blur_pass(src, true, across, &dst, pass == 0 ? 0 : 1);
+      blur_pass(src, true, across, &dst, pass == 0 ? 0 : 1, 0.0f, 0.0f);
     }
     restore_state();
     return;
@@ -1040,7 +1063,7 @@ void CubemapGl::blit(const platform::TextureRef& source, platform::RenderTexture
   Surface& out = in_place ? scratch_like(dst) : dst;
   glBindFramebuffer(GL_FRAMEBUFFER, out.fbo[0]);
   glViewport(0, 0, out.width, out.height);
-  scissor_to_read_part(dst);
+  scissor_to_read_part(dst, kReadMargin, kReadMargin);
   full_target_pass(program, src.color, 0.0f, false);
   glDisable(GL_SCISSOR_TEST);
   if (in_place) {
@@ -1058,7 +1081,7 @@ void CubemapGl::quad(const platform::Material& material, int pass, float inset) 
   Surface* src = tex.render && !tex.render->is_cube() ? find_mutable(tex.render.get()) : nullptr;
   if (!src) return;
   // The margin keeps the middle exact through the passes before (blur taps reach in from outside).
-  note_read(*src, std::max(0.0f, inset - kReadMargin));
+  note_read(*src, std::max(0.0f, inset - 1.0f / static_cast<float>(src->width)));  // filtered: a texel more
   const Surface& dst = surfaces_[static_cast<std::size_t>(current_.surface)];
   const Surface* raw = src->pending.raw ? find(src->pending.raw) : nullptr;
   if (raw && inset == 0.0f && current_.face >= 0 && same_size(*raw, *src) && same_size(*src, dst) &&

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/render/draw_list.h"
@@ -112,20 +113,38 @@ class CubemapGl final : public RenderSink {
   GLuint cube_for_global(const char* name);
   void full_target_pass(GLuint program, GLuint texture, float inset, bool flip);
   void restore_state();
-  /// Limits drawing into s to the part that is read; false when that is all of it.
-  bool scissor_to_read_part(const Surface& s);
+  /// Limits drawing into s to the part that is read, grown by what passes still to come reach
+  /// around it (fractions of its sides); false when that is all of it.
+  bool scissor_to_read_part(const Surface& s, float grow_x, float grow_y);
   // Deferred copies.
   void flush_held();
   void settle(Surface& s);             // runs what is pending on s into its own texture
   void before_write(Surface& s, bool overwrites_all);  // s is about to be drawn into
   void face_pass(const Pending& p, GLuint raw_texture, bool flip, int enc0, int enc1);
-  void blur_pass(Surface& s, bool across, int rounds, Surface* encode_into, int encode);
+  /// Runs `rounds` blurs of s along one axis, over what is read of s grown by how far the blurs
+  /// after it reach (fractions of its sides).
+  void blur_pass(Surface& s, bool across, int rounds, Surface* encode_into, int encode, float grow_x, float grow_y);
+  /// How far `rounds` blurs of s reach from a texel (fraction of its side).
+  static float blur_reach(const Surface& s, int rounds);
   GLuint pair_fbo(GLuint a, GLuint b, int face);
   bool same_size(const Surface& a, const Surface& b) const { return a.width == b.width && a.height == b.height; }
 
+  // The fused passes' switches are compiled in, one program per combination made on first use: a
+  // software GL runs both sides of a branch on a uniform, so a switched-off step would still cost.
+  struct FusedProgram {
+    GLuint program = 0;
+    GLint flip = -1, tex = -1, step = -1;
+    bool failed = false;
+  };
+  /// The face pass for these steps (encodes: -1 none, 0 gamma, 1 linear); null if it did not build.
+  const FusedProgram* face_program(bool smooth, bool shadow, int enc0, int enc1);
+  /// The blur of 1 or 2 rounds along an axis, its first target encoded by `enc0` (-1: none).
+  const FusedProgram* fold_program(int rounds, int enc0);
+  const FusedProgram* fused(FusedProgram& slot, const char* fragment, const char* defines);
+
   GLuint scene_program_ = 0, projection_program_ = 0, copy_program_ = 0, encode_program_ = 0, blur_program_ = 0,
-         shadow_program_ = 0, smooth_program_ = 0, paint_program_ = 0, glow_program_ = 0, face_program_ = 0,
-         fold_program_ = 0;
+         shadow_program_ = 0, smooth_program_ = 0, paint_program_ = 0, glow_program_ = 0;
+  FusedProgram face_programs_[2 * 2 * 3 * 3], fold_programs_[2 * 3];
   GLuint box_vao_ = 0, box_vbo_ = 0, quad_vao_ = 0, quad_vbo_ = 0;
   GLuint black_cube_ = 0;
   bool half_float_ = false;

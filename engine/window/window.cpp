@@ -3,6 +3,9 @@
 #include "engine/window/sdl_api.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace engine {
 
@@ -27,6 +30,13 @@ bool Window::open(const WindowOptions& o, std::string& error) {
     return false;
   }
   sdl_started_ = true;
+#if defined(__GLIBC__)
+  // A software GL mallocs and frees its command bins for every pass it draws; with the C library's
+  // default thresholds each free hands the top of the heap back to the kernel, and the next pass
+  // faults it in again. A window keeps what it freed instead.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+#endif
   sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
