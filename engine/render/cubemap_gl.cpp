@@ -19,7 +19,7 @@
 namespace engine {
 namespace {
 
-constexpr std::size_t kMaxSurfaces = 32, kMaxMeshes = 16;
+constexpr std::size_t kMaxSurfaces = 32, kMaxMeshes = 16, kMaxBoxesPerDraw = 256;
 constexpr long kIdleFrames = 600;
 // How far outside what an inset quad shows the passes before it stay exact: two rounds of the
 // blur reach about 0.05 in from each side.
@@ -31,24 +31,34 @@ constexpr float kBlurTapReach = 3.2307692308f;
 const char* kSceneVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
-uniform mat4 u_model;
+layout(location = 2) in vec4 i_model0;  // per box: its model matrix by columns, colour and glow
+layout(location = 3) in vec4 i_model1;
+layout(location = 4) in vec4 i_model2;
+layout(location = 5) in vec4 i_model3;
+layout(location = 6) in vec4 i_color;
+layout(location = 7) in vec3 i_emission;
 uniform mat4 u_view_projection;
 out vec3 v_normal;
+flat out vec3 v_color;
+flat out vec3 v_emission;
 void main() {
-  v_normal = mat3(u_model) * a_normal;
-  gl_Position = u_view_projection * u_model * vec4(a_pos, 1.0);
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  v_normal = mat3(model) * a_normal;
+  v_color = i_color.rgb;
+  v_emission = i_emission;
+  gl_Position = u_view_projection * model * vec4(a_pos, 1.0);
 })";
 
 const char* kSceneFragment = R"(#version 330 core
 in vec3 v_normal;
-uniform vec4 u_color;
-uniform vec3 u_emission;
+flat in vec3 v_color;
+flat in vec3 v_emission;
 uniform vec3 u_to_sun;
 uniform vec3 u_ambient;
 out vec4 o_color;
 void main() {
   float diffuse = max(dot(normalize(v_normal), u_to_sun), 0.0);
-  o_color = vec4(u_color.rgb * (u_ambient + (vec3(1.0) - u_ambient) * diffuse) + u_emission, 1.0);
+  o_color = vec4(v_color * (u_ambient + (vec3(1.0) - u_ambient) * diffuse) + v_emission, 1.0);
 })";
 
 // ---- Hidden/CubemapProjection: the projection cube shows the encoded cube, decoded to HDR. The
@@ -294,7 +304,7 @@ void main() {
 
 // Uniform locations, looked up once.
 struct SceneUniforms {
-  GLint model, view_projection, color, emission, to_sun, ambient;
+  GLint view_projection, to_sun, ambient;
 } g_scene{};
 struct ProjectionUniforms {
   GLint model, view_projection, cube, square;
@@ -347,10 +357,10 @@ CubemapGl::~CubemapGl() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ebo);
   }
-  const GLuint buffers[] = {box_vbo_, quad_vbo_};
-  glDeleteBuffers(2, buffers);
-  const GLuint arrays[] = {box_vao_, quad_vao_};
-  glDeleteVertexArrays(2, arrays);
+  const GLuint buffers[] = {box_vbo_, quad_vbo_, scene_box_vbo_, instance_vbo_};
+  glDeleteBuffers(4, buffers);
+  const GLuint arrays[] = {box_vao_, quad_vao_, scene_vao_};
+  glDeleteVertexArrays(3, arrays);
   glDeleteTextures(1, &black_cube_);
   for (GLuint p : {scene_program_, projection_program_, copy_program_, encode_program_, blur_program_, shadow_program_,
                    smooth_program_, paint_program_, glow_program_})
@@ -380,8 +390,7 @@ bool CubemapGl::init(std::string& error) {
     if (!*b.program) return false;
   }
   auto sloc = [this](const char* n) { return glGetUniformLocation(scene_program_, n); };
-  g_scene = {sloc("u_model"), sloc("u_view_projection"), sloc("u_color"), sloc("u_emission"), sloc("u_to_sun"),
-             sloc("u_ambient")};
+  g_scene = {sloc("u_view_projection"), sloc("u_to_sun"), sloc("u_ambient")};
   auto ploc = [this](const char* n) { return glGetUniformLocation(projection_program_, n); };
   g_projection = {ploc("u_model"), ploc("u_view_projection"), ploc("u_cube"), ploc("u_square")};
   const GLuint passes[] = {copy_program_, encode_program_, blur_program_, shadow_program_, smooth_program_};
@@ -390,6 +399,18 @@ bool CubemapGl::init(std::string& error) {
   g_glow = material_uniforms(glow_program_);
 
   box_vao_ = make_unit_box(box_vbo_);
+  // The scene passes draw a face's boxes in one instanced draw: per-box state comes from a buffer.
+  scene_vao_ = make_unit_box(scene_box_vbo_);
+  glGenBuffers(1, &instance_vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+  for (GLuint i = 0; i < 6; ++i) {
+    glEnableVertexAttribArray(2 + i);
+    glVertexAttribPointer(2 + i, i == 5 ? 3 : 4, GL_FLOAT, GL_FALSE, sizeof(BoxInstance),
+                          reinterpret_cast<void*>(i * 4 * sizeof(float)));
+    glVertexAttribDivisor(2 + i, 1);
+  }
+  glBindVertexArray(0);
+  boxes_.reserve(kMaxBoxesPerDraw);
 
   const float quad[] = {0, 0, 1, 0, 0, 1, 1, 1};
   glGenVertexArrays(1, &quad_vao_);
@@ -685,9 +706,28 @@ void CubemapGl::draw_scene(const platform::Camera& camera, const Target& target,
       for (const platform::GameObject* root : scene->roots)
         if (root->active_in_hierarchy() && !root->destroyed()) visit(*root, Mat4{}, camera, vp);
   }
+  flush_boxes(vp);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);
   restore_state();
+}
+
+void CubemapGl::flush_boxes(const Mat4& vp) {
+  if (boxes_.empty()) return;
+  glUseProgram(scene_program_);
+  glUniformMatrix4fv(g_scene.view_projection, 1, GL_FALSE, vp.m);
+  const platform::Vec3 sun = platform::normalized(kToSun);
+  glUniform3f(g_scene.to_sun, sun.x, sun.y, sun.z);
+  glUniform3f(g_scene.ambient, kAmbient.x, kAmbient.y, kAmbient.z);
+  glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+  // A new store each time: the software GL may still be drawing from the last one, and writing
+  // into that would wait for it.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(boxes_.size() * sizeof(BoxInstance)), boxes_.data(),
+               GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindVertexArray(scene_vao_);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(boxes_.size()));
+  boxes_.clear();
 }
 
 void CubemapGl::visit(const platform::GameObject& o, const Mat4& parent, const platform::Camera& camera,
@@ -706,6 +746,7 @@ void CubemapGl::visit(const platform::GameObject& o, const Mat4& parent, const p
         if (!b) continue;
         const platform::TextureRef cube = material->get_texture("_CubeStatic");
         const Surface* cs = cube.render && cube.render->is_cube() ? find(cube.render.get()) : nullptr;
+        flush_boxes(vp);  // what came before is drawn first (a target without depth keeps the order)
         glUseProgram(projection_program_);
         glUniformMatrix4fv(g_projection.model, 1, GL_FALSE, world.m);
         glUniformMatrix4fv(g_projection.view_projection, 1, GL_FALSE, vp.m);
@@ -728,16 +769,16 @@ void CubemapGl::visit(const platform::GameObject& o, const Mat4& parent, const p
         emission = {g.r * amount, g.g * amount, g.b * amount};
         color = {color.r * 0.3f, color.g * 0.3f, color.b * 0.3f, color.a};
       }
-      glUseProgram(scene_program_);
-      glUniformMatrix4fv(g_scene.model, 1, GL_FALSE, world.m);
-      glUniformMatrix4fv(g_scene.view_projection, 1, GL_FALSE, vp.m);
-      glUniform4f(g_scene.color, color.r, color.g, color.b, color.a);
-      glUniform3f(g_scene.emission, emission.x, emission.y, emission.z);
-      const platform::Vec3 sun = platform::normalized(kToSun);
-      glUniform3f(g_scene.to_sun, sun.x, sun.y, sun.z);
-      glUniform3f(g_scene.ambient, kAmbient.x, kAmbient.y, kAmbient.z);
-      glBindVertexArray(box_vao_);
-      glDrawArrays(GL_TRIANGLES, 0, 36);
+      if (boxes_.size() == kMaxBoxesPerDraw) flush_boxes(vp);
+      BoxInstance& box = boxes_.emplace_back();
+      std::copy(std::begin(world.m), std::end(world.m), box.model);
+      box.color[0] = color.r;
+      box.color[1] = color.g;
+      box.color[2] = color.b;
+      box.color[3] = color.a;
+      box.emission[0] = emission.x;
+      box.emission[1] = emission.y;
+      box.emission[2] = emission.z;
     }
   }
   for (std::size_t i = 0; i < t.child_count(); ++i) {

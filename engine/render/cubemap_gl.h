@@ -109,6 +109,8 @@ class CubemapGl final : public RenderSink {
   void bind(const Target& t);
   void draw_scene(const platform::Camera& camera, const Target& target, const Mat4& view, const Mat4& projection);
   void visit(const platform::GameObject& o, const Mat4& parent, const platform::Camera& camera, const Mat4& vp);
+  /// Draws the boxes gathered so far in one instanced draw.
+  void flush_boxes(const Mat4& vp);
   MeshBuffers* buffers(const platform::Mesh& mesh);
   GLuint cube_for_global(const char* name);
   void full_target_pass(GLuint program, GLuint texture, float inset, bool flip);
@@ -145,7 +147,14 @@ class CubemapGl final : public RenderSink {
   GLuint scene_program_ = 0, projection_program_ = 0, copy_program_ = 0, encode_program_ = 0, blur_program_ = 0,
          shadow_program_ = 0, smooth_program_ = 0, paint_program_ = 0, glow_program_ = 0;
   FusedProgram face_programs_[2 * 2 * 3 * 3], fold_programs_[2 * 3];
+  struct BoxInstance {
+    float model[16];
+    float color[4];
+    float emission[4];  // the fourth is padding
+  };
   GLuint box_vao_ = 0, box_vbo_ = 0, quad_vao_ = 0, quad_vbo_ = 0;
+  GLuint scene_vao_ = 0, scene_box_vbo_ = 0, instance_vbo_ = 0;
+  std::vector<BoxInstance> boxes_;  // a scene pass's boxes not drawn yet
   GLuint black_cube_ = 0;
   bool half_float_ = false;
   std::vector<Surface> surfaces_, scratch_;
