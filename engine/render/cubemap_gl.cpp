@@ -107,19 +107,48 @@ uniform sampler2D u_tex;
 out vec4 o_color;
 void main() { o_color = texture(u_tex, v_uv); })";
 
-// Hidden/CubemapEncode: RGBM with a range of 8; pass 0 (gamma) stores square roots.
-const char* kEncodeFragment = R"(#version 330 core
+// The steps the copies are made of, shared by their own programs and the passes that fold them
+// together (the same GLSL, so both draw the same): the RGBM encode with a range of 8 (pass 0,
+// gamma, stores square roots; -1 leaves the colour as it is), the edge smoothing and the darkening
+// of the floor below the vehicle.
+const char* kPassSteps = R"(
+vec4 encoded(vec4 c, int pass) {
+  if (pass < 0) return c;
+  vec3 x = max(c.rgb, vec3(0.0));
+  if (pass == 0) x = sqrt(x);
+  float m = clamp(max(max(x.r, x.g), x.b) / 8.0, 1.0 / 255.0, 1.0);
+  m = ceil(m * 255.0) / 255.0;
+  return vec4(min(x / (8.0 * m), vec3(1.0)), m);
+}
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+// Where texel p and its four neighbours disagree strongly (an edge), blends towards their mean.
+vec4 smoothed(sampler2D t, ivec2 p) {
+  ivec2 hi_p = textureSize(t, 0) - 1;
+  vec4 c = texelFetch(t, p, 0);
+  vec3 a = texelFetch(t, clamp(p + ivec2(-1, 0), ivec2(0), hi_p), 0).rgb;
+  vec3 b = texelFetch(t, clamp(p + ivec2(1, 0), ivec2(0), hi_p), 0).rgb;
+  vec3 d = texelFetch(t, clamp(p + ivec2(0, -1), ivec2(0), hi_p), 0).rgb;
+  vec3 e = texelFetch(t, clamp(p + ivec2(0, 1), ivec2(0), hi_p), 0).rgb;
+  float la = luma(a), lb = luma(b), ld = luma(d), le = luma(e), lc = luma(c.rgb);
+  float lo = min(lc, min(min(la, lb), min(ld, le)));
+  float hi = max(lc, max(max(la, lb), max(ld, le)));
+  float k = clamp((hi - lo) / max(hi, 0.05) - 0.2, 0.0, 0.5);
+  return vec4(mix(c.rgb, (a + b + d + e) * 0.25, k), c.a);
+}
+// Darker towards the middle of the face (uv from 0 to 1 across it).
+vec4 darkened(vec4 c, vec2 uv) {
+  float r = length(uv - vec2(0.5)) * 2.0;
+  return vec4(c.rgb * mix(0.3, 1.0, smoothstep(0.15, 1.0, r)), c.a);
+}
+)";
+
+// Hidden/CubemapEncode (after kPassSteps).
+const char* kEncodeFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_tex;
 uniform int u_gamma;
 out vec4 o_color;
-void main() {
-  vec3 c = max(texture(u_tex, v_uv).rgb, vec3(0.0));
-  if (u_gamma == 1) c = sqrt(c);
-  float m = clamp(max(max(c.r, c.g), c.b) / 8.0, 1.0 / 255.0, 1.0);
-  m = ceil(m * 255.0) / 255.0;
-  o_color = vec4(min(c / (8.0 * m), vec3(1.0)), m);
-})";
+void main() { o_color = encoded(texture(u_tex, v_uv), u_gamma == 1 ? 0 : 1); })";
 
 // Hidden/CubemapBlur: a nine-tap Gaussian along u_step (pass 0 across, pass 1 down), read as five
 // filtered lookups, each landing between two taps in the ratio of their weights.
@@ -135,96 +164,46 @@ void main() {
             (texture(u_tex, v_uv + d2) + texture(u_tex, v_uv - d2)) * 0.0702702703;
 })";
 
-// Hidden/CubemapShadow: the floor straight below the vehicle darkens towards the middle.
-const char* kShadowFragment = R"(#version 330 core
+// Hidden/CubemapShadow (after kPassSteps): the floor straight below the vehicle darkens.
+const char* kShadowFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_tex;
 out vec4 o_color;
-void main() {
-  vec4 c = texture(u_tex, v_uv);
-  float d = length(v_uv - vec2(0.5)) * 2.0;
-  o_color = vec4(c.rgb * mix(0.3, 1.0, smoothstep(0.15, 1.0, d)), c.a);
-})";
+void main() { o_color = darkened(texture(u_tex, v_uv), v_uv); })";
 
-// Hidden/CubemapSmooth: where a texel and its four neighbours disagree strongly (an edge), blend
-// towards the neighbours' mean. Unfiltered reads: this runs over every face.
-const char* kSmoothFragment = R"(#version 330 core
+// Hidden/CubemapSmooth (after kPassSteps). Unfiltered reads: this runs over every face.
+const char* kSmoothFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_tex;
 out vec4 o_color;
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-void main() {
-  ivec2 p = ivec2(gl_FragCoord.xy);
-  ivec2 hi_p = textureSize(u_tex, 0) - 1;
-  vec4 c = texelFetch(u_tex, p, 0);
-  vec3 a = texelFetch(u_tex, clamp(p + ivec2(-1, 0), ivec2(0), hi_p), 0).rgb;
-  vec3 b = texelFetch(u_tex, clamp(p + ivec2(1, 0), ivec2(0), hi_p), 0).rgb;
-  vec3 d = texelFetch(u_tex, clamp(p + ivec2(0, -1), ivec2(0), hi_p), 0).rgb;
-  vec3 e = texelFetch(u_tex, clamp(p + ivec2(0, 1), ivec2(0), hi_p), 0).rgb;
-  float la = luma(a), lb = luma(b), ld = luma(d), le = luma(e), lc = luma(c.rgb);
-  float lo = min(lc, min(min(la, lb), min(ld, le)));
-  float hi = max(lc, max(max(la, lb), max(ld, le)));
-  float k = clamp((hi - lo) / max(hi, 0.05) - 0.2, 0.0, 0.5);
-  o_color = vec4(mix(c.rgb, (a + b + d + e) * 0.25, k), c.a);
-})";
+void main() { o_color = smoothed(u_tex, ivec2(gl_FragCoord.xy)); })";
 
 // The smoothing, the downward face's darkening and the encoding in one pass, read at the texel
 // the quad shows (same size, no inset): written to one or two targets (a cube face of each cube),
-// each target encoded or not on its own.
+// each target encoded or not on its own. After kPassSteps and the switches.
 const char* kFaceFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_tex;
 layout(location = 0) out vec4 o_first;
 layout(location = 1) out vec4 o_second;
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-vec4 encoded(vec4 c, int pass) {
-  if (pass < 0) return c;
-  vec3 x = max(c.rgb, vec3(0.0));
-  if (pass == 0) x = sqrt(x);
-  float m = clamp(max(max(x.r, x.g), x.b) / 8.0, 1.0 / 255.0, 1.0);
-  m = ceil(m * 255.0) / 255.0;
-  return vec4(min(x / (8.0 * m), vec3(1.0)), m);
-}
 void main() {
   ivec2 size = textureSize(u_tex, 0);
-  ivec2 hi_p = size - 1;
-  ivec2 p = clamp(ivec2(v_uv * vec2(size)), ivec2(0), hi_p);
-  vec4 c = texelFetch(u_tex, p, 0);
-  if (SMOOTH == 1) {
-    vec3 a = texelFetch(u_tex, clamp(p + ivec2(-1, 0), ivec2(0), hi_p), 0).rgb;
-    vec3 b = texelFetch(u_tex, clamp(p + ivec2(1, 0), ivec2(0), hi_p), 0).rgb;
-    vec3 d = texelFetch(u_tex, clamp(p + ivec2(0, -1), ivec2(0), hi_p), 0).rgb;
-    vec3 e = texelFetch(u_tex, clamp(p + ivec2(0, 1), ivec2(0), hi_p), 0).rgb;
-    float la = luma(a), lb = luma(b), ld = luma(d), le = luma(e), lc = luma(c.rgb);
-    float lo = min(lc, min(min(la, lb), min(ld, le)));
-    float hi = max(lc, max(max(la, lb), max(ld, le)));
-    float k = clamp((hi - lo) / max(hi, 0.05) - 0.2, 0.0, 0.5);
-    c = vec4(mix(c.rgb, (a + b + d + e) * 0.25, k), c.a);
-  }
-  if (SHADOW == 1) {
-    float r = length(v_uv - vec2(0.5)) * 2.0;
-    c = vec4(c.rgb * mix(0.3, 1.0, smoothstep(0.15, 1.0, r)), c.a);
-  }
+  ivec2 p = clamp(ivec2(v_uv * vec2(size)), ivec2(0), size - 1);
+  vec4 c = SMOOTH == 1 ? smoothed(u_tex, p) : texelFetch(u_tex, p, 0);
+  if (SHADOW == 1) c = darkened(c, v_uv);
   o_first = encoded(c, ENC0);
   o_second = encoded(c, ENC1);
 })";
 
 // Hidden/CubemapBlur run once or twice over along one axis in one pass (twice: the five taps
-// convolved with themselves, thirteen lookups), optionally encoded into a second target.
+// convolved with themselves, thirteen lookups), optionally encoded into a second target. After
+// kPassSteps and the switches.
 const char* kFoldFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_tex;
 uniform vec2 u_step;
 layout(location = 0) out vec4 o_first;
 layout(location = 1) out vec4 o_second;
-vec4 encoded(vec4 c, int pass) {
-  if (pass < 0) return c;
-  vec3 x = max(c.rgb, vec3(0.0));
-  if (pass == 0) x = sqrt(x);
-  float m = clamp(max(max(x.r, x.g), x.b) / 8.0, 1.0 / 255.0, 1.0);
-  m = ceil(m * 255.0) / 255.0;
-  return vec4(min(x / (8.0 * m), vec3(1.0)), m);
-}
 vec4 at(vec2 d) { return texture(u_tex, v_uv + d); }
 void main() {
   const float w0 = 0.2270270270, w1 = 0.3162162162, w2 = 0.0702702703;
@@ -301,6 +280,11 @@ void main() {
   vec3 glow = u_color.rgb * u_illum.rgb * (0.25 + 0.45 * u_amount);
   o_color = vec4(glow * (0.85 + 0.15 * diffuse), 1.0);
 })";
+
+// A copy pass's fragment shader: its switches, the shared steps, then its own body.
+std::string pass_source(const char* defines, const char* body) {
+  return std::string("#version 330 core\n") + defines + kPassSteps + body;
+}
 
 // Uniform locations, looked up once.
 struct SceneUniforms {
@@ -379,14 +363,17 @@ bool CubemapGl::init(std::string& error) {
   const Build builds[] = {{&scene_program_, kSceneVertex, kSceneFragment},
                           {&projection_program_, kProjectionVertex, kProjectionFragment},
                           {&copy_program_, kPassVertex, kCopyFragment},
-                          {&encode_program_, kPassVertex, kEncodeFragment},
                           {&blur_program_, kPassVertex, kBlurFragment},
-                          {&shadow_program_, kPassVertex, kShadowFragment},
-                          {&smooth_program_, kPassVertex, kSmoothFragment},
                           {&paint_program_, kMaterialVertex, kPaintFragment},
                           {&glow_program_, kMaterialVertex, kGlowFragment}};
   for (const Build& b : builds) {
     *b.program = build_program(b.vertex, b.fragment, error);
+    if (!*b.program) return false;
+  }
+  for (const Build& b : {Build{&encode_program_, kPassVertex, kEncodeFragment},
+                         Build{&shadow_program_, kPassVertex, kShadowFragment},
+                         Build{&smooth_program_, kPassVertex, kSmoothFragment}}) {
+    *b.program = build_program(b.vertex, pass_source("", b.fragment).c_str(), error);
     if (!*b.program) return false;
   }
   auto sloc = [this](const char* n) { return glGetUniformLocation(scene_program_, n); };
@@ -876,7 +863,7 @@ GLuint CubemapGl::pair_fbo(GLuint a, GLuint b, int face) {
 
 const CubemapGl::FusedProgram* CubemapGl::fused(FusedProgram& slot, const char* fragment, const char* defines) {
   if (slot.program || slot.failed) return slot.program ? &slot : nullptr;
-  const std::string source = std::string("#version 330 core\n") + defines + fragment;
+  const std::string source = pass_source(defines, fragment);
   std::string error;
   slot.program = build_program(kPassVertex, source.c_str(), error);
   if (!slot.program) {
