@@ -872,11 +872,10 @@ const CubemapGl::FusedProgram* CubemapGl::fused(FusedProgram& slot, const char* 
     return nullptr;
   }
   slot.flip = glGetUniformLocation(slot.program, "u_flip");
-  slot.tex = glGetUniformLocation(slot.program, "u_tex");
   slot.step = glGetUniformLocation(slot.program, "u_step");
   glUseProgram(slot.program);
   glUniform1f(glGetUniformLocation(slot.program, "u_inset"), 0.0f);
-  glUniform1i(slot.tex, 0);
+  glUniform1i(glGetUniformLocation(slot.program, "u_tex"), 0);
   return &slot;
 }
 

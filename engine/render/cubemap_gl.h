@@ -135,7 +135,7 @@ class CubemapGl final : public RenderSink {
   // software GL runs both sides of a branch on a uniform, so a switched-off step would still cost.
   struct FusedProgram {
     GLuint program = 0;
-    GLint flip = -1, tex = -1, step = -1;
+    GLint flip = -1, step = -1;
     bool failed = false;
   };
   /// The face pass for these steps (encodes: -1 none, 0 gamma, 1 linear); null if it did not build.
