@@ -100,10 +100,11 @@ void main() {
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 })";
 
+// The copy passes' fragment shaders below are bodies: pass_source puts their switches and
+// kPassSteps (the inputs every one reads, and the steps they share) in front.
+
 // Hidden/CubemapQuad (both passes) and plain copies.
-const char* kCopyFragment = R"(#version 330 core
-in vec2 v_uv;
-uniform sampler2D u_tex;
+const char* kCopyFragment = R"(
 out vec4 o_color;
 void main() { o_color = texture(u_tex, v_uv); })";
 
@@ -112,6 +113,8 @@ void main() { o_color = texture(u_tex, v_uv); })";
 // gamma, stores square roots; -1 leaves the colour as it is), the edge smoothing and the darkening
 // of the floor below the vehicle.
 const char* kPassSteps = R"(
+in vec2 v_uv;
+uniform sampler2D u_tex;
 vec4 encoded(vec4 c, int pass) {
   if (pass < 0) return c;
   vec3 x = max(c.rgb, vec3(0.0));
@@ -142,19 +145,15 @@ vec4 darkened(vec4 c, vec2 uv) {
 }
 )";
 
-// Hidden/CubemapEncode (after kPassSteps).
+// Hidden/CubemapEncode.
 const char* kEncodeFragment = R"(
-in vec2 v_uv;
-uniform sampler2D u_tex;
 uniform int u_gamma;
 out vec4 o_color;
 void main() { o_color = encoded(texture(u_tex, v_uv), u_gamma == 1 ? 0 : 1); })";
 
 // Hidden/CubemapBlur: a nine-tap Gaussian along u_step (pass 0 across, pass 1 down), read as five
 // filtered lookups, each landing between two taps in the ratio of their weights.
-const char* kBlurFragment = R"(#version 330 core
-in vec2 v_uv;
-uniform sampler2D u_tex;
+const char* kBlurFragment = R"(
 uniform vec2 u_step;
 out vec4 o_color;
 void main() {
@@ -164,26 +163,20 @@ void main() {
             (texture(u_tex, v_uv + d2) + texture(u_tex, v_uv - d2)) * 0.0702702703;
 })";
 
-// Hidden/CubemapShadow (after kPassSteps): the floor straight below the vehicle darkens.
+// Hidden/CubemapShadow: the floor straight below the vehicle darkens.
 const char* kShadowFragment = R"(
-in vec2 v_uv;
-uniform sampler2D u_tex;
 out vec4 o_color;
 void main() { o_color = darkened(texture(u_tex, v_uv), v_uv); })";
 
-// Hidden/CubemapSmooth (after kPassSteps). Unfiltered reads: this runs over every face.
+// Hidden/CubemapSmooth. Unfiltered reads: this runs over every face.
 const char* kSmoothFragment = R"(
-in vec2 v_uv;
-uniform sampler2D u_tex;
 out vec4 o_color;
 void main() { o_color = smoothed(u_tex, ivec2(gl_FragCoord.xy)); })";
 
 // The smoothing, the downward face's darkening and the encoding in one pass, read at the texel
 // the quad shows (same size, no inset): written to one or two targets (a cube face of each cube),
-// each target encoded or not on its own. After kPassSteps and the switches.
+// each target encoded or not on its own.
 const char* kFaceFragment = R"(
-in vec2 v_uv;
-uniform sampler2D u_tex;
 layout(location = 0) out vec4 o_first;
 layout(location = 1) out vec4 o_second;
 void main() {
@@ -196,11 +189,8 @@ void main() {
 })";
 
 // Hidden/CubemapBlur run once or twice over along one axis in one pass (twice: the five taps
-// convolved with themselves, thirteen lookups), optionally encoded into a second target. After
-// kPassSteps and the switches.
+// convolved with themselves, thirteen lookups), optionally encoded into a second target.
 const char* kFoldFragment = R"(
-in vec2 v_uv;
-uniform sampler2D u_tex;
 uniform vec2 u_step;
 layout(location = 0) out vec4 o_first;
 layout(location = 1) out vec4 o_second;
@@ -281,7 +271,7 @@ void main() {
   o_color = vec4(glow * (0.85 + 0.15 * diffuse), 1.0);
 })";
 
-// A copy pass's fragment shader: its switches, the shared steps, then its own body.
+// A copy pass's fragment shader: its switches, the shared inputs and steps, then its body.
 std::string pass_source(const char* defines, const char* body) {
   return std::string("#version 330 core\n") + defines + kPassSteps + body;
 }
@@ -362,15 +352,15 @@ bool CubemapGl::init(std::string& error) {
   };
   const Build builds[] = {{&scene_program_, kSceneVertex, kSceneFragment},
                           {&projection_program_, kProjectionVertex, kProjectionFragment},
-                          {&copy_program_, kPassVertex, kCopyFragment},
-                          {&blur_program_, kPassVertex, kBlurFragment},
                           {&paint_program_, kMaterialVertex, kPaintFragment},
                           {&glow_program_, kMaterialVertex, kGlowFragment}};
   for (const Build& b : builds) {
     *b.program = build_program(b.vertex, b.fragment, error);
     if (!*b.program) return false;
   }
-  for (const Build& b : {Build{&encode_program_, kPassVertex, kEncodeFragment},
+  for (const Build& b : {Build{&copy_program_, kPassVertex, kCopyFragment},
+                         Build{&blur_program_, kPassVertex, kBlurFragment},
+                         Build{&encode_program_, kPassVertex, kEncodeFragment},
                          Build{&shadow_program_, kPassVertex, kShadowFragment},
                          Build{&smooth_program_, kPassVertex, kSmoothFragment}}) {
     *b.program = build_program(b.vertex, pass_source("", b.fragment).c_str(), error);
