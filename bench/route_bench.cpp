@@ -55,6 +55,22 @@ void report(benchmark::State& state, std::vector<double>& us, long allocations, 
   state.counters["allocs_per_run"] = runs ? static_cast<double>(allocations) / static_cast<double>(runs) : 0;
 }
 
+// Times making the navigation mesh ready again after each invalidation (built or read from the
+// cache, as the navigation is set up).
+void time_mesh_ready(benchmark::State& state, engine::Navigation& nav) {
+  std::vector<double> us;
+  us.reserve(1024);
+  for (auto _ : state) {
+    nav.invalidate();
+    const auto t0 = std::chrono::steady_clock::now();
+    nav.ensure_built();
+    const auto t1 = std::chrono::steady_clock::now();
+    us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+  }
+  report(state, us, 0, 0);
+  state.counters["polygons"] = nav.polygon_count();
+}
+
 // What the route costs a frame: set the position, set the destination, read the corners.
 void BM_RouteQuery(benchmark::State& state) {
   LevelRun run;
@@ -92,17 +108,7 @@ void BM_NavMeshBuild(benchmark::State& state) {
   if (!run.ok()) return state.SkipWithError("the gameplay scene did not start");
   engine::Navigation& nav = run.host().engine().navigation();
   nav.set_cache_folder({});  // always build
-  std::vector<double> us;
-  us.reserve(1024);
-  for (auto _ : state) {
-    nav.invalidate();
-    const auto t0 = std::chrono::steady_clock::now();
-    nav.ensure_built();
-    const auto t1 = std::chrono::steady_clock::now();
-    us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-  }
-  report(state, us, 0, 0);
-  state.counters["polygons"] = nav.polygon_count();
+  time_mesh_ready(state, nav);
 }
 
 // What it adds on every later load: reading the mesh kept in the data folder.
@@ -110,18 +116,8 @@ void BM_NavMeshLoad(benchmark::State& state) {
   LevelRun run;
   if (!run.ok()) return state.SkipWithError("the gameplay scene did not start");
   engine::Navigation& nav = run.host().engine().navigation();
-  std::vector<double> us;
-  us.reserve(1024);
   const int builds = nav.builds();
-  for (auto _ : state) {
-    nav.invalidate();
-    const auto t0 = std::chrono::steady_clock::now();
-    nav.ensure_built();
-    const auto t1 = std::chrono::steady_clock::now();
-    us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-  }
-  report(state, us, 0, 0);
-  state.counters["polygons"] = nav.polygon_count();
+  time_mesh_ready(state, nav);
   state.counters["builds"] = nav.builds() - builds;
 }
 

@@ -28,16 +28,23 @@ void Transform::set_local_scale(Vec3 s) { local_scale_ = s; }
 // again, as the definitions read, would cost a walk up the hierarchy per level.
 namespace {
 constexpr int kPoseChainMax = 64;  // deeper hierarchies take the definitions as they read
+
+// t's ancestors from its parent up to the root, into chain; -1 when there are more than it holds.
+int ancestors(const Transform& t, const Transform* (&chain)[kPoseChainMax]) {
+  int n = 0;
+  for (const Transform* a = t.parent(); a != nullptr; a = a->parent()) {
+    if (n == kPoseChainMax) return -1;
+    chain[n++] = a;
+  }
+  return n;
 }
+}  // namespace
 
 Vec3 Transform::position() const {
   if (!parent_) return local_position_;
   const Transform* chain[kPoseChainMax];
-  int n = 0;
-  for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
-    if (n == kPoseChainMax) return parent_->transform_point(local_position_);
-    chain[n++] = t;
-  }
+  const int n = ancestors(*this, chain);
+  if (n < 0) return parent_->transform_point(local_position_);
   const Transform& root = *chain[n - 1];
   Vec3 p = root.local_position_, s = root.local_scale_;
   Quat r = root.local_rotation_;
@@ -57,11 +64,8 @@ Vec3 Transform::transform_point(Vec3 local) const {
 Quat Transform::rotation() const {
   if (!parent_) return local_rotation_;
   const Transform* chain[kPoseChainMax];
-  int n = 0;
-  for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
-    if (n == kPoseChainMax) return parent_->rotation() * local_rotation_;
-    chain[n++] = t;
-  }
+  const int n = ancestors(*this, chain);
+  if (n < 0) return parent_->rotation() * local_rotation_;
   Quat r = chain[n - 1]->local_rotation_;
   for (int i = n - 2; i >= 0; --i) r = r * chain[i]->local_rotation_;
   return r * local_rotation_;
@@ -70,11 +74,8 @@ Quat Transform::rotation() const {
 Vec3 Transform::lossy_scale() const {
   if (!parent_) return local_scale_;
   const Transform* chain[kPoseChainMax];
-  int n = 0;
-  for (const Transform* t = parent_; t != nullptr; t = t->parent_) {
-    if (n == kPoseChainMax) return parent_->lossy_scale() * local_scale_;
-    chain[n++] = t;
-  }
+  const int n = ancestors(*this, chain);
+  if (n < 0) return parent_->lossy_scale() * local_scale_;
   Vec3 s = chain[n - 1]->local_scale_;
   for (int i = n - 2; i >= 0; --i) s = s * chain[i]->local_scale_;
   return s * local_scale_;
