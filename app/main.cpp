@@ -18,6 +18,7 @@
 #include "engine/audio/audio_output.h"
 #include "engine/core/clock.h"
 #include "engine/files/data_folder.h"
+#include "engine/render/cubemap_gl.h"
 #include "engine/window/game_window.h"
 #include "engine/window/key_bindings.h"
 #include "platform/log.h"
@@ -91,35 +92,53 @@ int bench(app::GameHost& host, engine::GameWindow& window, long frames, int qual
   };
   platform::GameObject* probe = platform::find_with_tag("ReflectionProbe");
   const bool with_probe = probe && probe->active_in_hierarchy();
-  std::vector<double> on_ms, off_ms, build_ms;
-  on_ms.reserve(static_cast<std::size_t>(frames));
-  off_ms.reserve(static_cast<std::size_t>(frames));
-  build_ms.reserve(static_cast<std::size_t>(frames) * 2);
+  engine::CubemapGl* reflections = window.reflections();
+  // The probe on (a still garage's repeated faces left undrawn), on with every face drawn, and off.
+  enum Mode { kOn, kOnEveryFace, kOff, kModes };
+  std::vector<double> ms[kModes], build_ms;
+  for (auto& m : ms) m.reserve(static_cast<std::size_t>(frames));
+  build_ms.reserve(static_cast<std::size_t>(frames) * kModes);
   const auto need = static_cast<std::size_t>(frames);
   constexpr int kSettle = 10, kBlock = 50;  // a switched probe makes its targets again: not measured
-  bool on = true;
-  while ((on_ms.size() < need || (with_probe && off_ms.size() < need)) && !eng.quit_requested()) {
-    std::vector<double>& into = on ? on_ms : off_ms;
+  const int modes = with_probe ? kModes : 1;
+  auto done = [&] {
+    for (int m = 0; m < modes; ++m)
+      if (ms[m].size() < need) return false;
+    return true;
+  };
+  int mode = kOn;
+  while (!done() && !eng.quit_requested()) {
+    std::vector<double>& into = ms[mode];
     for (int i = 0; i < kSettle && with_probe; ++i) timed_frame();
     for (int i = 0; i < kBlock && into.size() < need && !eng.quit_requested(); ++i) {
       into.push_back(timed_frame());
       build_ms.push_back(window.build_ms());
     }
     if (with_probe) {
-      on = !on;
-      probe->set_active(on);
+      mode = (mode + 1) % kModes;
+      probe->set_active(mode != kOff);
+      if (reflections) reflections->set_skip_repeats(mode != kOnEveryFace);
     }
   }
+  if (reflections) reflections->set_skip_repeats(true);
   const engine::DrawList& list = window.draw_list();
   std::printf("bench: scene %s, %dx%d, quality %d, shadows %s, %zu meshes, %zu widgets, %zu frames\n",
               eng.world().active_scene() ? eng.world().active_scene()->name.c_str() : "?", list.width, list.height,
-              quality, list.shadows ? "on" : "off", list.meshes.size(), list.ui.size(), on_ms.size());
-  auto print_frames = [](const char* label, const std::vector<double>& ms) {
-    std::printf("frame ms%s: median %.2f  p90 %.2f  p99 %.2f  max %.2f\n", label, percentile(ms, 0.5),
-                percentile(ms, 0.9), percentile(ms, 0.99), percentile(ms, 1.0));
+              quality, list.shadows ? "on" : "off", list.meshes.size(), list.ui.size(), ms[kOn].size());
+  auto print_frames = [](const char* label, const std::vector<double>& v) {
+    std::printf("frame ms%s: median %.2f  p90 %.2f  p99 %.2f  max %.2f\n", label, percentile(v, 0.5),
+                percentile(v, 0.9), percentile(v, 0.99), percentile(v, 1.0));
   };
-  print_frames(with_probe ? ", reflections on" : "", on_ms);
-  if (with_probe) print_frames(", reflections off", off_ms);
+  print_frames(with_probe ? ", reflections on" : "", ms[kOn]);
+  if (with_probe) {
+    print_frames(", reflections on, every face drawn", ms[kOnEveryFace]);
+    print_frames(", reflections off", ms[kOff]);
+    if (reflections) {
+      const engine::CubemapGl::Stats& st = reflections->stats();
+      std::printf("reflection batches: %ld, repeats left undrawn %ld, run again %ld\n", st.batches, st.skipped,
+                  st.replayed);
+    }
+  }
   std::printf("draw list ms: median %.3f  p99 %.3f  max %.3f\n", percentile(build_ms, 0.5), percentile(build_ms, 0.99),
               percentile(build_ms, 1.0));
   return 0;

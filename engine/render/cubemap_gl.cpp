@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kMaxSurfaces = 32, kMaxMeshes = 16, kMaxBoxesPerDraw = 256;
+// A batch's room, made once: a full batch is run then and there.
+constexpr std::size_t kBatchCommands = 256, kBatchBoxes = 2048, kBatchProjections = 64;
 constexpr long kIdleFrames = 600;
 // How far outside what an inset quad shows the passes before it stay exact: two rounds of the
 // blur reach about 0.05 in from each side.
@@ -387,7 +390,11 @@ bool CubemapGl::init(std::string& error) {
     glVertexAttribDivisor(2 + i, 1);
   }
   glBindVertexArray(0);
-  boxes_.reserve(kMaxBoxesPerDraw);
+  for (Batch& b : batches_) {
+    b.commands.reserve(kBatchCommands);
+    b.boxes.reserve(kBatchBoxes);
+    b.projections.reserve(kBatchProjections);
+  }
 
   const float quad[] = {0, 0, 1, 0, 0, 1, 1, 1};
   glGenVertexArrays(1, &quad_vao_);
@@ -442,6 +449,7 @@ void CubemapGl::make_surface(Surface& s, const platform::RenderTexture* key, int
   s.depth_bits = depth_bits;
   s.cube = cube;
   s.internal = internal;
+  s.gen = ++next_gen_;
   s.last_used = frame_;
   const GLenum type = internal == GL_RGBA16F ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE;
   glGenTextures(1, &s.color);
@@ -504,7 +512,10 @@ int CubemapGl::surface(const platform::RenderTexture& t) {
     if (s.width == t.width() && s.height == t.height() && s.cube == cube && s.internal == internal &&
         s.depth_bits == t.depth_bits())
       return static_cast<int>(i);
-    // Another texture now lives where this one did: its own target, then.
+    // Another texture now lives where this one did: its own target, then. What was asked of
+    // the old one is drawn first.
+    flush();
+    catch_up();
     make_surface(s, &t, t.width(), t.height(), t.depth_bits(), cube, internal);
     return static_cast<int>(i);
   }
@@ -516,7 +527,10 @@ int CubemapGl::surface(const platform::RenderTexture& t) {
     for (std::size_t i = 1; i < surfaces_.size(); ++i)
       if (surfaces_[i].last_used < surfaces_[slot].last_used) slot = i;
     if (surfaces_[slot].last_used >= frame_) return -1;
+    flush();
+    catch_up();
     if (current_.surface == static_cast<int>(slot)) current_ = {};
+    if (capture_.surface == static_cast<int>(slot)) capture_ = {};
     if (held_.surface == static_cast<int>(slot)) held_ = {};
     before_write(surfaces_[slot], true);
     free_surface(surfaces_[slot]);
@@ -568,9 +582,15 @@ CubemapGl::Surface& CubemapGl::scratch_like(const Surface& s) {
 }
 
 void CubemapGl::end_frame(long frame) {
-  flush_held();
+  flush();
   frame_ = frame;
   // Targets idle for a while belong to textures that are gone; cubes still shown stay in use.
+  // Freeing one moves the others: the kept batches must not be needed again after that.
+  const auto idle = [this](const auto& x) { return frame_ - x.last_used > kIdleFrames; };
+  if (std::any_of(surfaces_.begin(), surfaces_.end(), idle) || std::any_of(meshes_.begin(), meshes_.end(), idle)) {
+    catch_up();
+    settled_from_ = count_;  // no repeat is seen across the change
+  }
   for (std::size_t i = 0; i < surfaces_.size();) {
     if (frame_ - surfaces_[i].last_used > kIdleFrames) {
       free_surface(surfaces_[i]);
@@ -591,7 +611,7 @@ void CubemapGl::end_frame(long frame) {
       ++i;
     }
   }
-  current_ = {};
+  current_ = capture_ = {};
 }
 
 void CubemapGl::bind(const Target& t) {
@@ -614,16 +634,20 @@ void CubemapGl::restore_state() {
 // ---- Camera renders ----
 
 void CubemapGl::camera_render(const platform::Camera& camera) {
-  current_ = {};
+  capture_ = {};
   if (!camera.target_texture) return;  // the window's own passes draw the screen cameras
-  flush_held();  // what the camera sees may show the cubes
   const int index = surface(*camera.target_texture);
   if (index < 0) return;
-  Surface& s = surfaces_[static_cast<std::size_t>(index)];
-  before_write(s, camera.clear_flags == platform::CameraClear::SolidColor ||
-                      camera.clear_flags == platform::CameraClear::Skybox);
-  current_ = {index, -1};
-  bind(current_);
+  const Surface& s = surfaces_[static_cast<std::size_t>(index)];
+  if (batch().boxes.size() > kBatchBoxes / 2) flush();  // room for this scene's boxes
+  Command& c = add_command(Command::kScene);
+  c.target = index;
+  c.target_gen = s.gen;
+  c.clear = camera.clear_flags == platform::CameraClear::Nothing ? kClearNothing
+            : camera.clear_flags == platform::CameraClear::Depth ? kClearDepth
+                                                                  : kClearAll;
+  const platform::Color& bg = camera.background;
+  c.background[0] = bg.r, c.background[1] = bg.g, c.background[2] = bg.b, c.background[3] = bg.a;
   const platform::Transform& t = camera.transform();
   const float aspect = camera.aspect > 0 ? camera.aspect : static_cast<float>(s.width) / static_cast<float>(s.height);
   const Mat4 view = Mat4::view(t.position(), t.rotation());
@@ -633,107 +657,63 @@ void CubemapGl::camera_render(const platform::Camera& camera) {
                                             camera.near_clip_plane, camera.far_clip_plane)
                               : Mat4::perspective(camera.field_of_view, aspect, camera.near_clip_plane,
                                                   camera.far_clip_plane);
-  draw_scene(camera, current_, view, projection);
-}
-
-void CubemapGl::cube_face(const platform::Camera& camera, platform::RenderTexture& cube, int face) {
-  current_ = {};
-  if (face < 0 || face > 5) return;
-  const int index = surface(cube);
-  if (index < 0) return;
-  current_ = {index, face};
-  if (camera.clear_flags != platform::CameraClear::Nothing || held_.surface == index) flush_held();
-  bind(current_);
-  // What the encoding camera sees of a face is the quad its post-render draws over all of it, so
-  // only the clearing is done here.
-  if (camera.clear_flags != platform::CameraClear::Nothing) {
-    const platform::Color& b = camera.background;
-    glClearColor(b.r, b.g, b.b, b.a);
-    glDepthMask(GL_TRUE);
-    glClear(camera.clear_flags == platform::CameraClear::Depth ? GL_DEPTH_BUFFER_BIT
-                                                                : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-}
-
-void CubemapGl::draw_scene(const platform::Camera& camera, const Target& target, const Mat4& view,
-                           const Mat4& projection) {
-  const Surface& s = surfaces_[static_cast<std::size_t>(target.surface)];
-  scissor_to_read_part(s, kReadMargin, kReadMargin);
-  if (camera.clear_flags != platform::CameraClear::Nothing) {
-    const platform::Color& b = camera.background;
-    glClearColor(b.r, b.g, b.b, b.a);
-    glDepthMask(GL_TRUE);
-    glClear(camera.clear_flags == platform::CameraClear::Depth ? GL_DEPTH_BUFFER_BIT
-                                                                : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-  if (s.depth) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  glDisable(GL_BLEND);
-  // Faces turned away are not drawn: a probe inside the vehicle sees out through its body.
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CW);  // the view's mirror in Z turns outward faces clockwise on screen
   const Mat4 vp = projection * view;
+  std::copy(std::begin(vp.m), std::end(vp.m), c.view_projection);
+  Batch& b = batch();
+  c.first_box = static_cast<std::uint32_t>(b.boxes.size());
+  c.first_projection = static_cast<std::uint32_t>(b.projections.size());
   if (Engine::has_current()) {
     for (const auto& scene : Engine::current().world().scenes())
       for (const platform::GameObject* root : scene->roots)
-        if (root->active_in_hierarchy() && !root->destroyed()) visit(*root, Mat4{}, camera, vp);
+        if (root->active_in_hierarchy() && !root->destroyed()) capture_scene(*root, Mat4{}, camera, b, c);
   }
-  flush_boxes(vp);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_SCISSOR_TEST);
-  restore_state();
+  c.boxes = static_cast<std::uint32_t>(b.boxes.size()) - c.first_box;
+  c.projections = static_cast<std::uint32_t>(b.projections.size()) - c.first_projection;
+  capture_ = {index, -1};
 }
 
-void CubemapGl::flush_boxes(const Mat4& vp) {
-  if (boxes_.empty()) return;
-  glUseProgram(scene_program_);
-  glUniformMatrix4fv(g_scene.view_projection, 1, GL_FALSE, vp.m);
-  const platform::Vec3 sun = platform::normalized(kToSun);
-  glUniform3f(g_scene.to_sun, sun.x, sun.y, sun.z);
-  glUniform3f(g_scene.ambient, kAmbient.x, kAmbient.y, kAmbient.z);
-  glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-  // A new store each time: the software GL may still be drawing from the last one, and writing
-  // into that would wait for it.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(boxes_.size() * sizeof(BoxInstance)), boxes_.data(),
-               GL_STREAM_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glBindVertexArray(scene_vao_);
-  glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(boxes_.size()));
-  boxes_.clear();
+void CubemapGl::cube_face(const platform::Camera& camera, platform::RenderTexture& cube, int face) {
+  capture_ = {};
+  if (face < 0 || face > 5) return;
+  const int index = surface(cube);
+  if (index < 0) return;
+  Command& c = add_command(Command::kCubeFace);
+  c.target = index;
+  c.target_gen = surfaces_[static_cast<std::size_t>(index)].gen;
+  c.face = face;
+  c.clear = camera.clear_flags == platform::CameraClear::Nothing ? kClearNothing
+            : camera.clear_flags == platform::CameraClear::Depth ? kClearDepth
+                                                                  : kClearAll;
+  const platform::Color& bg = camera.background;
+  c.background[0] = bg.r, c.background[1] = bg.g, c.background[2] = bg.b, c.background[3] = bg.a;
+  capture_ = {index, face};
 }
 
-void CubemapGl::visit(const platform::GameObject& o, const Mat4& parent, const platform::Camera& camera,
-                      const Mat4& vp) {
+void CubemapGl::capture_scene(const platform::GameObject& o, const Mat4& parent, const platform::Camera& camera,
+                              Batch& b, Command& c) {
   if (o.get_component<platform::RectTransform>()) return;  // widgets: no meshes under them
   const platform::Transform& t = o.transform();
   const Mat4 world = parent * Mat4::trs(t.local_position(), t.local_rotation(), t.local_scale());
   if (camera.culls_in(o.layer())) {
-    for (const auto& c : o.components()) {
-      const auto* mesh = dynamic_cast<const platform::MeshRenderer*>(c.get());
+    for (const auto& component : o.components()) {
+      const auto* mesh = dynamic_cast<const platform::MeshRenderer*>(component.get());
       if (!mesh || !mesh->is_active_and_enabled()) continue;
       const platform::Material* material = mesh->shared_material();
       if (shader_is(material, "Hidden/CubemapProjection")) {
         if (!mesh->mesh_data) continue;
-        MeshBuffers* b = buffers(*mesh->mesh_data);
-        if (!b) continue;
+        const MeshBuffers* buffer = buffers(*mesh->mesh_data);
+        if (!buffer) continue;
         const platform::TextureRef cube = material->get_texture("_CubeStatic");
-        const Surface* cs = cube.render && cube.render->is_cube() ? find(cube.render.get()) : nullptr;
-        flush_boxes(vp);  // what came before is drawn first (a target without depth keeps the order)
-        glUseProgram(projection_program_);
-        glUniformMatrix4fv(g_projection.model, 1, GL_FALSE, world.m);
-        glUniformMatrix4fv(g_projection.view_projection, 1, GL_FALSE, vp.m);
-        glUniform1i(g_projection.square, decode_squares_ ? 1 : 0);
-        glUniform1i(g_projection.cube, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, cs ? cs->color : black_cube_);
-        glBindVertexArray(b->vao);
-        glDrawElements(GL_TRIANGLES, b->count, GL_UNSIGNED_INT, nullptr);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        const int cube_index = cube.render && cube.render->is_cube() ? find_index(cube.render.get()) : -1;
+        ProjectionDraw& p = b.projections.emplace_back();
+        std::memset(&p, 0, sizeof p);
+        std::copy(std::begin(world.m), std::end(world.m), p.model);
+        p.mesh = static_cast<std::int32_t>(buffer - meshes_.data());
+        p.mesh_gen = buffer->gen;
+        p.cube = cube_index;
+        p.cube_gen = cube_index >= 0 ? surfaces_[static_cast<std::size_t>(cube_index)].gen : 0;
+        p.square = decode_squares_ ? 1 : 0;
+        p.boxes_before = static_cast<std::uint32_t>(b.boxes.size()) - c.first_box;
         continue;
       }
       // Everything else as the window draws it: a lit box in its material's colour; glowing
@@ -746,8 +726,7 @@ void CubemapGl::visit(const platform::GameObject& o, const Mat4& parent, const p
         emission = {g.r * amount, g.g * amount, g.b * amount};
         color = {color.r * 0.3f, color.g * 0.3f, color.b * 0.3f, color.a};
       }
-      if (boxes_.size() == kMaxBoxesPerDraw) flush_boxes(vp);
-      BoxInstance& box = boxes_.emplace_back();
+      BoxInstance& box = b.boxes.emplace_back();
       std::copy(std::begin(world.m), std::end(world.m), box.model);
       box.color[0] = color.r;
       box.color[1] = color.g;
@@ -756,11 +735,85 @@ void CubemapGl::visit(const platform::GameObject& o, const Mat4& parent, const p
       box.emission[0] = emission.x;
       box.emission[1] = emission.y;
       box.emission[2] = emission.z;
+      box.emission[3] = 0;
     }
   }
   for (std::size_t i = 0; i < t.child_count(); ++i) {
     const platform::GameObject& child = t.child(i)->game_object();
-    if (child.active_in_hierarchy() && !child.destroyed()) visit(child, world, camera, vp);
+    if (child.active_in_hierarchy() && !child.destroyed()) capture_scene(child, world, camera, b, c);
+  }
+}
+
+void CubemapGl::run_scene(const Command& c, const Batch& b) {
+  flush_held();  // what the camera sees may show the cubes
+  Surface& s = surfaces_[static_cast<std::size_t>(c.target)];
+  before_write(s, c.clear == kClearAll);
+  current_ = {c.target, -1};
+  bind(current_);
+  scissor_to_read_part(s, kReadMargin, kReadMargin);
+  if (c.clear != kClearNothing) {
+    glClearColor(c.background[0], c.background[1], c.background[2], c.background[3]);
+    glDepthMask(GL_TRUE);
+    glClear(c.clear == kClearDepth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  if (s.depth) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDisable(GL_BLEND);
+  // Faces turned away are not drawn: a probe inside the vehicle sees out through its body.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // the view's mirror in Z turns outward faces clockwise on screen
+  Mat4 vp;
+  std::copy(std::begin(c.view_projection), std::end(c.view_projection), vp.m);
+  // In the order they were met: a target without depth keeps it.
+  std::uint32_t next = c.first_box;
+  for (std::uint32_t i = c.first_projection; i < c.first_projection + c.projections; ++i) {
+    const ProjectionDraw& p = b.projections[i];
+    draw_boxes(b, next, c.first_box + p.boxes_before, vp);
+    next = c.first_box + p.boxes_before;
+    if (p.mesh < 0 || static_cast<std::size_t>(p.mesh) >= meshes_.size() ||
+        meshes_[static_cast<std::size_t>(p.mesh)].gen != p.mesh_gen)
+      continue;
+    const MeshBuffers& mesh = meshes_[static_cast<std::size_t>(p.mesh)];
+    glUseProgram(projection_program_);
+    glUniformMatrix4fv(g_projection.model, 1, GL_FALSE, p.model);
+    glUniformMatrix4fv(g_projection.view_projection, 1, GL_FALSE, vp.m);
+    glUniform1i(g_projection.square, p.square);
+    glUniform1i(g_projection.cube, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP,
+                  valid(p.cube, p.cube_gen) ? surfaces_[static_cast<std::size_t>(p.cube)].color : black_cube_);
+    glBindVertexArray(mesh.vao);
+    glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+  }
+  draw_boxes(b, next, c.first_box + c.boxes, vp);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  restore_state();
+}
+
+void CubemapGl::draw_boxes(const Batch& b, std::uint32_t from, std::uint32_t to, const Mat4& vp) {
+  if (from >= to) return;
+  glUseProgram(scene_program_);
+  glUniformMatrix4fv(g_scene.view_projection, 1, GL_FALSE, vp.m);
+  const platform::Vec3 sun = platform::normalized(kToSun);
+  glUniform3f(g_scene.to_sun, sun.x, sun.y, sun.z);
+  glUniform3f(g_scene.ambient, kAmbient.x, kAmbient.y, kAmbient.z);
+  glBindVertexArray(scene_vao_);
+  for (std::uint32_t first = from; first < to; first += kMaxBoxesPerDraw) {
+    const auto n = std::min<std::uint32_t>(to - first, kMaxBoxesPerDraw);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    // A new store each time: the software GL may still be drawing from the last one, and writing
+    // into that would wait for it.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(BoxInstance)), b.boxes.data() + first,
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(n));
   }
 }
 
@@ -772,7 +825,11 @@ CubemapGl::MeshBuffers* CubemapGl::buffers(const platform::Mesh& mesh) {
     b->last_used = frame_;
     return b;
   }
-  if (!b) {
+  if (b) {
+    // Kept calls drawing the old mesh are drawn before it changes.
+    flush();
+    catch_up();
+  } else {
     if (meshes_.size() == kMaxMeshes) return nullptr;
     meshes_.emplace_back();
     b = &meshes_.back();
@@ -782,6 +839,7 @@ CubemapGl::MeshBuffers* CubemapGl::buffers(const platform::Mesh& mesh) {
   }
   b->key = &mesh;
   b->revision = mesh.revision();
+  b->gen = ++next_gen_;
   b->last_used = frame_;
   // Made once per mesh (and again only when it changes): position and normal interleaved.
   const auto& v = mesh.vertices();
@@ -995,6 +1053,7 @@ void CubemapGl::flush_held() {
 
 void CubemapGl::blit(const platform::TextureRef& source, platform::RenderTexture* target,
                      const platform::Material* material, int pass) {
+  capture_ = {};
   if (!target || !source.render || source.render->is_cube() || target->is_cube()) return;
   const int src_index = surface(*source.render);
   const int dst_index = surface(*target);
@@ -1004,11 +1063,24 @@ void CubemapGl::blit(const platform::TextureRef& source, platform::RenderTexture
   else if (shader_is(material, "Hidden/CubemapBlur")) program = blur_program_;
   else if (shader_is(material, "Hidden/CubemapShadow")) program = shadow_program_;
   else if (shader_is(material, "Hidden/CubemapSmooth")) program = smooth_program_;
+  if (program == encode_program_) decode_squares_ = pass == 0;
+  Command& c = add_command(Command::kBlit);
+  c.source = src_index;
+  c.source_gen = surfaces_[static_cast<std::size_t>(src_index)].gen;
+  c.target = dst_index;
+  c.target_gen = surfaces_[static_cast<std::size_t>(dst_index)].gen;
+  c.program = program;
+  c.pass = pass;
+  c.step = program == blur_program_ ? material->get_float("blurSize") : 0.0f;
+}
+
+void CubemapGl::run_blit(const Command& c) {
+  const int src_index = c.source, dst_index = c.target, pass = c.pass;
+  const GLuint program = c.program;
   Surface& src = surfaces_[static_cast<std::size_t>(src_index)];
   Surface& dst = surfaces_[static_cast<std::size_t>(dst_index)];
   const bool in_place = src_index == dst_index;
   if (!in_place && dst.read_inset >= 0) note_read(src, dst.read_inset);
-  if (program == encode_program_) decode_squares_ = pass == 0;
   current_ = {};
 
   // Held back where the next pass can take it along.
@@ -1024,7 +1096,7 @@ void CubemapGl::blit(const platform::TextureRef& source, platform::RenderTexture
     return;
   }
   if (in_place && program == blur_program_ && !src.pending.raw) {
-    const float step = material->get_float("blurSize");
+    const float step = c.step;
     int& rounds = pass == 0 ? src.blur_across : src.blur_down;
     if (blurring && src.blur_step != step) settle(src);
     // Across and down commute, so their rounds gather; two rounds of one is one wider pass.
@@ -1072,7 +1144,7 @@ void CubemapGl::blit(const platform::TextureRef& source, platform::RenderTexture
   if (program == encode_program_) {
     glUniform1i(u.gamma, pass == 0 ? 1 : 0);
   } else if (program == blur_program_) {
-    const float step = material->get_float("blurSize");
+    const float step = c.step;
     glUniform2f(u.step, pass == 0 ? step : 0.0f, pass == 0 ? 0.0f : step);
   }
   // GL cannot sample the texture it draws into: onto itself goes through a scratch target of the
@@ -1092,11 +1164,24 @@ void CubemapGl::blit(const platform::TextureRef& source, platform::RenderTexture
 }
 
 void CubemapGl::quad(const platform::Material& material, int pass, float inset) {
-  (void)pass;  // both quad passes sample the same way; the blur quad's inset comes in `inset`
-  if (current_.surface < 0) return;
+  if (capture_.surface < 0) return;
   const platform::TextureRef tex = material.get_texture("_MainTex");
-  Surface* src = tex.render && !tex.render->is_cube() ? find_mutable(tex.render.get()) : nullptr;
-  if (!src) return;
+  const int src = tex.render && !tex.render->is_cube() ? find_index(tex.render.get()) : -1;
+  if (src < 0) return;
+  Command& c = add_command(Command::kQuad);
+  c.target = capture_.surface;
+  c.target_gen = surfaces_[static_cast<std::size_t>(capture_.surface)].gen;
+  c.face = capture_.face;
+  c.source = src;
+  c.source_gen = surfaces_[static_cast<std::size_t>(src)].gen;
+  c.pass = pass;  // both quad passes sample the same way; the blur quad's inset comes in `inset`
+  c.inset = inset;
+}
+
+void CubemapGl::run_quad(const Command& c) {
+  if (current_.surface < 0) return;
+  Surface* src = &surfaces_[static_cast<std::size_t>(c.source)];
+  const float inset = c.inset;
   // The margin keeps the middle exact through the passes before (blur taps reach in from outside).
   note_read(*src, std::max(0.0f, inset - 1.0f / static_cast<float>(src->width)));  // filtered: a texel more
   const Surface& dst = surfaces_[static_cast<std::size_t>(current_.surface)];
@@ -1127,6 +1212,166 @@ void CubemapGl::quad(const platform::Material& material, int pass, float inset) 
   restore_state();
 }
 
+// ---- Kept calls: run at the next read, a settled repeat not at all ----
+// Every pass overwrites what it draws (nothing blends), so once the batches of calls have repeated
+// with one period for long enough, each image is what it was a period before. A repeat then
+// changes no cube a material reads, provided no cube face is drawn in two batches of the period;
+// only the scratch images fall behind, and they are brought up to date (by running the batches the
+// period still owes them) before anything else is drawn or read.
+
+CubemapGl::Command& CubemapGl::add_command(Command::Kind kind) {
+  if (batch().commands.size() == kBatchCommands) flush();
+  Command& c = batch().commands.emplace_back();
+  std::memset(&c, 0, sizeof c);  // hashed as bytes
+  c.kind = kind;
+  c.target = c.source = c.face = -1;
+  return c;
+}
+
+bool CubemapGl::valid(std::int32_t index, std::uint32_t gen) const {
+  return index >= 0 && static_cast<std::size_t>(index) < surfaces_.size() &&
+         surfaces_[static_cast<std::size_t>(index)].gen == gen;
+}
+
+int CubemapGl::find_index(const void* key) const {
+  for (std::size_t i = 0; i < surfaces_.size(); ++i)
+    if (key && surfaces_[i].key == key) return static_cast<int>(i);
+  return -1;
+}
+
+std::uint64_t CubemapGl::sig(const Batch& b) {
+  std::uint64_t h = 0x9e3779b97f4a7c15ull;
+  const auto mix = [&h](const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (; bytes >= 8; bytes -= 8, p += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      h = (h ^ w) * 0xff51afd7ed558ccdull;
+      h ^= h >> 32;
+    }
+    for (; bytes > 0; --bytes, ++p) h = (h ^ *p) * 0x100000001b3ull;
+    h = (h ^ 0x5bd1e995u) * 0xc4ceb9fe1a85ec53ull;  // a boundary between the parts
+  };
+  mix(b.commands.data(), b.commands.size() * sizeof(Command));
+  mix(b.boxes.data(), b.boxes.size() * sizeof(BoxInstance));
+  mix(b.projections.data(), b.projections.size() * sizeof(ProjectionDraw));
+  return h ^ (h >> 29);
+}
+
+int CubemapGl::repeat_period(long n) const {
+  for (int p = 1; p <= kMaxPeriod; ++p) {
+    if (n - kSettledBatches + 1 - p < settled_from_) break;
+    bool repeats = true;
+    for (long k = n; k > n - kSettledBatches && repeats; --k)
+      repeats = sigs_[static_cast<std::size_t>(k % kKeptSigs)] == sigs_[static_cast<std::size_t>((k - p) % kKeptSigs)];
+    if (repeats) return p;
+  }
+  return 0;
+}
+
+bool CubemapGl::cube_faces_drawn_once(long n, int p) const {
+  std::uint64_t seen[kMaxSurfaces] = {};  // per surface: a bit per face and batch of the period
+  for (long k = n; k > n - p; --k) {
+    const Batch& b = batches_[static_cast<std::size_t>(k % kKeptBatches)];
+    const int bit = static_cast<int>(n - k) * 6;
+    for (const Command& c : b.commands) {
+      const bool draws = c.kind == Command::kQuad || (c.kind == Command::kCubeFace && c.clear != kClearNothing);
+      if (!draws || c.face < 0 || c.target < 0 || static_cast<std::size_t>(c.target) >= kMaxSurfaces) continue;
+      seen[c.target] |= std::uint64_t{1} << (bit + c.face);
+    }
+  }
+  for (const std::uint64_t faces : seen) {
+    std::uint64_t any = 0;
+    for (int k = 0; k < p; ++k) {
+      const std::uint64_t these = (faces >> (k * 6)) & 0x3f;
+      if (any & these) return false;
+      any |= these;
+    }
+  }
+  return true;
+}
+
+void CubemapGl::run(const Batch& b) {
+  for (const Command& c : b.commands) {
+    if (!valid(c.target, c.target_gen) || (c.source >= 0 && !valid(c.source, c.source_gen))) {
+      // Its target was let go or made anew since: there is nothing left to draw it into.
+      if (c.kind == Command::kScene || c.kind == Command::kCubeFace) current_ = {};
+      continue;
+    }
+    switch (c.kind) {
+      case Command::kScene:
+        run_scene(c, b);
+        break;
+      case Command::kCubeFace: {
+        current_ = {c.target, c.face};
+        if (c.clear != kClearNothing || held_.surface == c.target) flush_held();
+        bind(current_);
+        // What the encoding camera sees of a face is the quad its post-render draws over all of
+        // it, so only the clearing is done here.
+        if (c.clear != kClearNothing) {
+          glClearColor(c.background[0], c.background[1], c.background[2], c.background[3]);
+          glDepthMask(GL_TRUE);
+          glClear(c.clear == kClearDepth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        break;
+      }
+      case Command::kBlit:
+        run_blit(c);
+        break;
+      case Command::kQuad:
+        run_quad(c);
+        break;
+    }
+  }
+}
+
+void CubemapGl::flush() {
+  Batch& b = batch();
+  if (!b.commands.empty()) {
+    const long n = count_++;
+    sigs_[static_cast<std::size_t>(n % kKeptSigs)] = sig(b);
+    ++stats_.batches;
+    const int p = skip_repeats_ ? repeat_period(n) : 0;
+    const bool skipping = drawn_to_ < n - 1;
+    if (p > 0 && (!skipping || p == period_) && cube_faces_drawn_once(n, p)) {
+      period_ = p;
+      ++stats_.skipped;
+    } else {
+      // The batch before must be on GL, as if none had been left out, before this one runs.
+      --count_;
+      catch_up();
+      ++count_;
+      run(b);
+      drawn_to_ = n;
+    }
+    batch().commands.clear();
+    batch().boxes.clear();
+    batch().projections.clear();
+  }
+  flush_held();
+}
+
+void CubemapGl::catch_up() {
+  const long last = count_ - 1;
+  if (drawn_to_ >= last) return;
+  if (period_ <= 0) {  // nothing was left out
+    drawn_to_ = last;
+    return;
+  }
+  // The images on GL are those after batch drawn_to_; those after `last` are those after the
+  // batch as many periods back as fit. The batches in between are the last ones kept, each
+  // standing for the one a whole number of periods before it.
+  const long owed = (last - drawn_to_) % period_;
+  for (long i = 1; i <= owed; ++i) {
+    const long k = drawn_to_ + i;
+    const long kept = last - ((last - k) % period_);
+    run(batches_[static_cast<std::size_t>(kept % kKeptBatches)]);
+    ++stats_.replayed;
+  }
+  flush_held();
+  drawn_to_ = last;
+}
+
 // ---- Showcase materials in the window's passes ----
 
 bool CubemapGl::draws(const platform::Material& material) const {
@@ -1147,7 +1392,15 @@ GLuint CubemapGl::cube_for_global(const char* name) {
 }
 
 void CubemapGl::draw_materials(const DrawList& list, const CameraItem& camera) {
-  flush_held();
+  if (!batch().commands.empty() || held_.surface >= 0) {
+    // Asked for after the frame's own passes began: drawn now, back into the pass after.
+    GLint framebuffer = 0, viewport[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    flush();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  }
   const GLuint sharp = cube_for_global("_CubeHDR"), blur = cube_for_global("_CubeBlurHDR");
   const Mat4 vp = camera.projection * camera.view;
   const platform::Vec3 sun = platform::normalized(kToSun);
@@ -1203,14 +1456,16 @@ void CubemapGl::draw_materials(const DrawList& list, const CameraItem& camera) {
 // ---- Reading back (tests) ----
 
 GLuint CubemapGl::texture_of(const platform::RenderTexture& t) {
-  flush_held();
+  flush();
+  catch_up();
   Surface* s = find_mutable(&t);
   if (s) settle(*s);
   return s ? s->color : 0;
 }
 
 bool CubemapGl::read_back(const platform::RenderTexture& t, int face, std::vector<std::uint8_t>& out) {
-  flush_held();
+  flush();
+  catch_up();
   Surface* s = find_mutable(&t);
   if (s) settle(*s);
   if (!s || (s->cube && (face < 0 || face > 5))) return false;

@@ -38,12 +38,23 @@ class CubemapGl final : public RenderSink {
             int pass) override;
   void quad(const platform::Material& material, int pass, float inset) override;
 
+  /// Draws what the game has asked for so far; the window calls it before its own passes.
+  void run_kept() { flush(); }
   /// True for materials whose shader draw_materials draws (the window's plain pass skips them).
   bool draws(const platform::Material& material) const;
   /// Draws the list's paint and glow meshes the camera sees, with the camera's pass state bound.
   void draw_materials(const DrawList& list, const CameraItem& camera);
   /// Once a frame: lets go of targets not used for a while (their textures are gone).
   void end_frame(long frame);
+
+  /// Whether a batch of calls that only repeats a settled cycle is left undrawn (on unless told).
+  void set_skip_repeats(bool on) { skip_repeats_ = on; }
+  struct Stats {
+    long batches = 0;   // batches of calls run or left out
+    long skipped = 0;   // of those, left out as repeats
+    long replayed = 0;  // batches run again to bring the scratch images up to date
+  };
+  const Stats& stats() const { return stats_; }
 
   /// The GL texture of a render texture drawn into so far (0 if none): tests read it back.
   GLuint texture_of(const platform::RenderTexture& t);
@@ -66,6 +77,7 @@ class CubemapGl final : public RenderSink {
     GLenum internal = GL_RGBA8;
     GLuint color = 0, depth = 0;
     GLuint fbo[6] = {};
+    std::uint32_t gen = 0;  // which making of the surface: commands kept for an older one are dropped
     long last_used = 0;
     // The part of a 2D target anything reads (fractions of its side, from each edge): an inset
     // quad shows only its middle, and so the passes feeding it draw only that (with a margin).
@@ -90,12 +102,79 @@ class CubemapGl final : public RenderSink {
     std::uint64_t revision = 0;
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei count = 0;
+    std::uint32_t gen = 0;
     long last_used = 0;
   };
   struct Target {
     int surface = -1;  // index into surfaces_
     int face = -1;     // a cube face, or -1 for a 2D target
   };
+  struct BoxInstance {
+    float model[16];
+    float color[4];
+    float emission[4];  // the fourth is padding
+  };
+
+  // ---- Calls kept as commands ----
+  // Each call is kept as plain data (targets resolved, the scene's boxes copied) and run when
+  // something reads the images. The garage holds still most of the time: once the same batches of
+  // calls come round again and again, every image they make is what it was a cycle ago, and a
+  // repeat is not drawn at all. Everything here is plain words, hashed as bytes.
+  struct ProjectionDraw {  // a projection cube seen by a scene camera
+    float model[16];
+    std::int32_t mesh;     // index into meshes_
+    std::uint32_t mesh_gen;
+    std::int32_t cube;     // index into surfaces_, or -1 for the black cube
+    std::uint32_t cube_gen;
+    std::int32_t square;   // the encoded cube holds square roots
+    std::uint32_t boxes_before;  // boxes of the same render drawn before it
+  };
+  struct Command {
+    enum Kind : std::uint32_t { kScene, kCubeFace, kBlit, kQuad };
+    Kind kind;
+    std::int32_t target, face, source, pass;
+    std::uint32_t target_gen, source_gen;
+    std::uint32_t clear;  // kClear* below
+    std::uint32_t program;
+    float step, inset;
+    float background[4];
+    float view_projection[16];
+    std::uint32_t first_box, boxes, first_projection, projections;
+  };
+  static constexpr std::uint32_t kClearNothing = 0, kClearDepth = 1, kClearAll = 2;
+  struct Batch {
+    std::vector<Command> commands;
+    std::vector<BoxInstance> boxes;
+    std::vector<ProjectionDraw> projections;
+  };
+  static constexpr int kKeptBatches = 8;   // a period's worth and the batch being made
+  static constexpr int kKeptSigs = 32;
+  static constexpr int kMaxPeriod = 6;     // one face a frame: six batches to a cycle
+  // Batches that must repeat before repeats are left out: two cycles of one face a frame, so that
+  // every image read has been made again from images made in the repeating stretch.
+  static constexpr int kSettledBatches = 16;
+
+  Batch& batch() { return batches_[static_cast<std::size_t>(count_ % kKeptBatches)]; }
+  Command& add_command(Command::Kind kind);
+  void capture_scene(const platform::GameObject& o, const Mat4& parent, const platform::Camera& camera, Batch& b,
+                     Command& c);
+  /// Runs (or, as a repeat, leaves out) the calls kept so far.
+  void flush();
+  /// The images as the calls so far made them, repeats left out included.
+  void catch_up();
+  void run(const Batch& b);
+  static std::uint64_t sig(const Batch& b);
+  /// The period with which the batches up to n repeat, settled; 0 if they do not.
+  int repeat_period(long n) const;
+  /// True if no cube face is drawn in two of the last p batches up to n (each then shows the
+  /// same image after every batch of the cycle).
+  bool cube_faces_drawn_once(long n, int p) const;
+  void run_scene(const Command& c, const Batch& b);
+  void run_blit(const Command& c);
+  void run_quad(const Command& c);
+  void draw_boxes(const Batch& b, std::uint32_t from, std::uint32_t to, const Mat4& vp);
+  bool valid(std::int32_t index, std::uint32_t gen) const;
+  int find_index(const void* key) const;
 
   /// The index of t's surface, made (or remade to t's description) now; -1 if GL refuses it.
   int surface(const platform::RenderTexture& t);
@@ -107,10 +186,6 @@ class CubemapGl final : public RenderSink {
                     GLenum internal);
   void free_surface(Surface& s);
   void bind(const Target& t);
-  void draw_scene(const platform::Camera& camera, const Target& target, const Mat4& view, const Mat4& projection);
-  void visit(const platform::GameObject& o, const Mat4& parent, const platform::Camera& camera, const Mat4& vp);
-  /// Draws the boxes gathered so far in one instanced draw.
-  void flush_boxes(const Mat4& vp);
   MeshBuffers* buffers(const platform::Mesh& mesh);
   GLuint cube_for_global(const char* name);
   void full_target_pass(GLuint program, GLuint texture, float inset, bool flip);
@@ -147,14 +222,8 @@ class CubemapGl final : public RenderSink {
   GLuint scene_program_ = 0, projection_program_ = 0, copy_program_ = 0, encode_program_ = 0, blur_program_ = 0,
          shadow_program_ = 0, smooth_program_ = 0, paint_program_ = 0, glow_program_ = 0;
   FusedProgram face_programs_[2 * 2 * 3 * 3], fold_programs_[2 * 3];
-  struct BoxInstance {
-    float model[16];
-    float color[4];
-    float emission[4];  // the fourth is padding
-  };
   GLuint box_vao_ = 0, box_vbo_ = 0, quad_vao_ = 0, quad_vbo_ = 0;
   GLuint scene_vao_ = 0, scene_box_vbo_ = 0, instance_vbo_ = 0;
-  std::vector<BoxInstance> boxes_;  // a scene pass's boxes not drawn yet
   GLuint black_cube_ = 0;
   bool half_float_ = false;
   std::vector<Surface> surfaces_, scratch_;
@@ -162,8 +231,19 @@ class CubemapGl final : public RenderSink {
   HeldQuad held_;
   PairFbo pairs_[16];
   std::size_t next_pair_ = 0;
-  Target current_;
+  Target current_;   // where the command being run draws
+  Target capture_;   // where the call being kept draws
   long frame_ = 0;
+  std::uint32_t next_gen_ = 0;  // surfaces and mesh buffers made so far
+
+  Batch batches_[kKeptBatches];
+  std::uint64_t sigs_[kKeptSigs] = {};
+  long count_ = 0;       // batches flushed so far; the one being kept is number count_
+  long drawn_to_ = -1;   // the last batch whose images are on GL
+  long settled_from_ = 0;  // batches before this one do not count as repeated
+  int period_ = 0;       // while repeats are left out: their period
+  bool skip_repeats_ = true;
+  Stats stats_;
   bool decode_squares_ = true;  // the last encode was the gamma pass (it stored square roots)
 };
 

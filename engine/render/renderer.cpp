@@ -308,6 +308,7 @@ void Renderer::draw_scene_target() {
 
 void Renderer::render(const DrawList& list) {
   ++frame_;
+  if (material_pass_) material_pass_->run_kept();  // the reflections the game asked for this frame
   width_ = list.width;
   height_ = list.height;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
