@@ -1457,7 +1457,7 @@ void CubemapGl::draw_materials(const DrawList& list, const CameraItem& camera) {
 
 GLuint CubemapGl::texture_of(const platform::RenderTexture& t) {
   flush();
-  catch_up();
+  if (!t.is_cube()) catch_up();  // a cube shows what it would after the repeats left out
   Surface* s = find_mutable(&t);
   if (s) settle(*s);
   return s ? s->color : 0;
@@ -1465,7 +1465,7 @@ GLuint CubemapGl::texture_of(const platform::RenderTexture& t) {
 
 bool CubemapGl::read_back(const platform::RenderTexture& t, int face, std::vector<std::uint8_t>& out) {
   flush();
-  catch_up();
+  if (!t.is_cube()) catch_up();  // a cube shows what it would after the repeats left out
   Surface* s = find_mutable(&t);
   if (s) settle(*s);
   if (!s || (s->cube && (face < 0 || face > 5))) return false;

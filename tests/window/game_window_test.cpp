@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <set>
@@ -21,6 +22,7 @@
 #include "engine/render/cubemap_gl.h"
 #include "engine/render/draw_list.h"
 #include "engine/render_model/render_recorder.h"
+#include "engine/render_model/render_sink.h"
 #include "engine/window/game_window.h"
 #include "engine/window/input_arbiter.h"
 #include "menu/change_colors.h"
@@ -554,6 +556,109 @@ TEST_F(ReflectionWindowTest, folded_face_passes_match_the_copies_run_one_by_one)
   }
   // The darkening is there: the floor straight below is darker than before.
   EXPECT_LT(centre_below(), centre_before * 0.6f);
+}
+
+// Every call goes to both: one set of reflection targets leaves settled repeats undrawn, the
+// other draws every face.
+class BothSinks final : public engine::RenderSink {
+ public:
+  BothSinks(engine::RenderSink& a, engine::RenderSink& b) : a_(a), b_(b) {}
+  void camera_render(const platform::Camera& c) override {
+    a_.camera_render(c);
+    b_.camera_render(c);
+  }
+  void cube_face(const platform::Camera& c, platform::RenderTexture& cube, int face) override {
+    a_.cube_face(c, cube, face);
+    b_.cube_face(c, cube, face);
+  }
+  void blit(const platform::TextureRef& source, platform::RenderTexture* target, const platform::Material* material,
+            int pass) override {
+    a_.blit(source, target, material, pass);
+    b_.blit(source, target, material, pass);
+  }
+  void quad(const platform::Material& material, int pass, float inset) override {
+    a_.quad(material, pass, inset);
+    b_.quad(material, pass, inset);
+  }
+
+ private:
+  engine::RenderSink &a_, &b_;
+};
+
+// While the garage holds still its faces repeat and are not drawn again; whatever then changes,
+// and at whatever point of the cycle, every cube face must hold what drawing every face gives.
+TEST_F(ReflectionWindowTest, faces_left_undrawn_as_repeats_hold_what_drawing_every_face_gives) {
+  start("Showcase", std::filesystem::path(AMB_TEST_FIXTURES) / "window", 0);
+  menu::CubemapController* c = probe();
+  ASSERT_TRUE(c && c->enabled());
+  engine::CubemapGl skipping, every_face;
+  std::string error;
+  ASSERT_TRUE(skipping.init(error)) << error;
+  ASSERT_TRUE(every_face.init(error)) << error;
+  every_face.set_skip_repeats(false);
+  BothSinks both(skipping, every_face);
+  engine::RenderSink* const before = engine::render_sink();
+  engine::set_render_sink(&both);
+  struct Restore {
+    engine::RenderSink* sink;
+    ~Restore() { engine::set_render_sink(sink); }
+  } restore{before};
+
+  auto renderer = [&](const char* name) -> platform::MeshRenderer& {
+    platform::MeshRenderer* found = nullptr;
+    host_->engine().world().visit([&](platform::GameObject& o) {
+      if (o.name() == name) found = o.get_component<platform::MeshRenderer>();
+      return !found;
+    });
+    EXPECT_TRUE(found) << name;
+    return *found;
+  };
+  struct Change {
+    int frame;
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {31, "the wall dims", [&] { renderer("RedWall").material().set_float("_IllumAmount", 1.2f); }},
+      {53, "a floor moves", [&] { renderer("GreenFloor").transform().set_local_position({12, -9, 0}); }},
+      {77, "a floor turns red", [&] { renderer("BlueFloor").color = {0.8f, 0.1f, 0.1f, 1}; }},
+      {100, "shadowed and linear", [&] {
+         c->shadowed = true;
+         c->colorSpace = menu::ColorSpace::Linear;
+       }},
+      {124, "one face a frame", [&] { c->refreshRate = menu::RefreshRate::Slow; }},
+      {170, "four faces a frame", [&] { c->refreshRate = menu::RefreshRate::Fast; }},
+      {196, "every face each frame", [&] { c->refreshRate = menu::RefreshRate::VeryFast; }},
+      {220, "paused", [&] { c->stopUpdate = true; }},
+      {228, "the floor moves while paused", [&] { renderer("GreenFloor").transform().set_local_position({9, -10, 0}); }},
+      {236, "resumed at two faces a frame", [&] {
+         c->stopUpdate = false;
+         c->refreshRate = menu::RefreshRate::Medium;
+       }},
+      {259, "the wall glows again", [&] { renderer("RedWall").material().set_float("_IllumAmount", 2.0f); }},
+  };
+  std::size_t next = 0;
+  std::vector<std::uint8_t> a, b;
+  for (int frame = 0; frame < 290; ++frame) {
+    const char* last = "nothing yet";
+    if (next < std::size(changes) && changes[next].frame == frame) {
+      changes[next].make();
+      last = changes[next++].what;
+    }
+    host_->frame(1.0f / 60.0f);  // the window's own passes play no part here
+    skipping.end_frame(frame + 1);
+    every_face.end_frame(frame + 1);
+    for (const platform::RenderTexture* cube : {c->cubemapLdr.get(), c->cubemap.get(), c->cubemapBlur.get()})
+      for (int f = 0; f < 6; ++f) {
+        ASSERT_TRUE(skipping.read_back(*cube, f, a));
+        ASSERT_TRUE(every_face.read_back(*cube, f, b));
+        ASSERT_TRUE(a == b) << "frame " << frame << ", face " << f << " of a " << cube->width()
+                            << " cube, after: " << last;
+      }
+  }
+  EXPECT_GT(skipping.stats().skipped, 100) << "repeats were drawn";
+  EXPECT_GT(skipping.stats().replayed, 0) << "no change came mid-cycle";
+  EXPECT_EQ(every_face.stats().skipped, 0);
 }
 
 TEST_F(ReflectionWindowTest, drawing_a_face_on_gl_allocates_nothing) {
