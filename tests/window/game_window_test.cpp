@@ -661,6 +661,63 @@ TEST_F(ReflectionWindowTest, faces_left_undrawn_as_repeats_hold_what_drawing_eve
   EXPECT_EQ(every_face.stats().skipped, 0);
 }
 
+// A camera that clears only depth draws over what the batch before left in its target. After
+// repeats were left out, the next change must find that target as if every batch had been drawn,
+// whichever batch of the cycle it comes after.
+TEST_F(ReflectionWindowTest, a_change_after_left_out_repeats_finds_the_images_each_batch_left) {
+  for (const int change_at : {40, 41}) {
+    SCOPED_TRACE(change_at);
+    start("Repeats", std::filesystem::path(AMB_TEST_FIXTURES) / "window", 0);
+    platform::GameObject* eye_object = nullptr;
+    host_->engine().world().visit([&](platform::GameObject& o) {
+      if (o.name() == "Eye") eye_object = &o;
+      return !eye_object;
+    });
+    ASSERT_TRUE(eye_object);
+    platform::Camera& eye = *eye_object->get_component<platform::Camera>();
+    eye.target_texture = std::make_shared<platform::RenderTexture>(64, 64, 24, platform::RenderTextureFormat::RGBA8);
+    eye.target_texture->create();
+    const auto cube = platform::make_cube_render_texture(64, 24, platform::RenderTextureFormat::Default);
+    cube->create();
+    const auto show = std::make_shared<platform::Material>(engine::render_recorder().shader("Hidden/CubemapQuad"));
+    show->set_texture("_MainTex", eye.target_texture);
+
+    engine::CubemapGl skipping, every_face;
+    std::string error;
+    ASSERT_TRUE(skipping.init(error)) << error;
+    ASSERT_TRUE(every_face.init(error)) << error;
+    every_face.set_skip_repeats(false);
+    std::vector<std::uint8_t> a, b;
+    for (int frame = 0; frame < change_at + 2; ++frame) {
+      // Red into face 0, green into face 1, in turn; then nothing new, shown on faces 2 and 3.
+      const bool before = frame < change_at;
+      eye.culling_mask = before ? 1 << (1 + frame % 2) : 0;
+      const int face = before ? frame % 2 : 2 + frame - change_at;
+      for (engine::CubemapGl* gl : {&skipping, &every_face}) {
+        gl->camera_render(eye);
+        gl->cube_face(eye, *cube, face);
+        gl->quad(*show, 0, 0);
+        gl->end_frame(frame + 1);
+      }
+      if (frame < 2) continue;
+      for (int f = 0; f < (before ? 2 : face + 1); ++f) {
+        ASSERT_TRUE(skipping.read_back(*cube, f, a));
+        ASSERT_TRUE(every_face.read_back(*cube, f, b));
+        ASSERT_TRUE(a == b) << "frame " << frame << ", face " << f;
+      }
+    }
+    EXPECT_GT(skipping.stats().skipped, 10);
+    // What the last red or green left is what the still camera shows.
+    FacePixels shown;
+    shown.side = cube->width();
+    ASSERT_TRUE(skipping.read_back(*cube, 2, shown.px));
+    const platform::Color c = shown.mean(0.25f, 0.75f, 0.25f, 0.75f, false);
+    const bool green_last = change_at % 2 == 0;
+    EXPECT_GT(green_last ? c.g : c.r, 2 * (green_last ? c.r : c.g) + 0.02f);
+    host_->stop();
+  }
+}
+
 TEST_F(ReflectionWindowTest, drawing_a_face_on_gl_allocates_nothing) {
   start("Showcase", std::filesystem::path(AMB_TEST_FIXTURES) / "window", 6);
   menu::CubemapController* c = probe();
