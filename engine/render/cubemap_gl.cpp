@@ -395,6 +395,9 @@ bool CubemapGl::init(std::string& error) {
     b.boxes.reserve(kBatchBoxes);
     b.projections.reserve(kBatchProjections);
   }
+  scene_boxes_.reserve(kBatchBoxes);
+  scene_projections_.reserve(kBatchProjections);
+  scene_meshes_.reserve(kBatchProjections);
 
   const float quad[] = {0, 0, 1, 0, 0, 1, 1, 1};
   glGenVertexArrays(1, &quad_vao_);
@@ -633,21 +636,56 @@ void CubemapGl::restore_state() {
 
 // ---- Camera renders ----
 
-void CubemapGl::camera_render(const platform::Camera& camera) {
-  capture_ = {};
-  if (!camera.target_texture) return;  // the window's own passes draw the screen cameras
-  const int index = surface(*camera.target_texture);
-  if (index < 0) return;
-  const Surface& s = surfaces_[static_cast<std::size_t>(index)];
-  if (batch().boxes.size() > kBatchBoxes / 2) flush();  // room for this scene's boxes
-  Command& c = add_command(Command::kScene);
-  c.target = index;
-  c.target_gen = s.gen;
+void CubemapGl::capture_camera(const platform::Camera& camera, Command& c) {
   c.clear = camera.clear_flags == platform::CameraClear::Nothing ? kClearNothing
             : camera.clear_flags == platform::CameraClear::Depth ? kClearDepth
                                                                   : kClearAll;
   const platform::Color& bg = camera.background;
   c.background[0] = bg.r, c.background[1] = bg.g, c.background[2] = bg.b, c.background[3] = bg.a;
+}
+
+void CubemapGl::camera_render(const platform::Camera& camera) {
+  capture_ = {};
+  if (!camera.target_texture) return;  // the window's own passes draw the screen cameras
+  const int index = surface(*camera.target_texture);
+  if (index < 0) return;
+  // What the camera sees, gathered before anything goes into the batch: a mesh made anew for it
+  // first draws what is kept (which may still need the old one).
+  scene_boxes_.clear();
+  scene_projections_.clear();
+  scene_meshes_.clear();
+  if (Engine::has_current()) {
+    for (const auto& scene : Engine::current().world().scenes())
+      for (const platform::GameObject* root : scene->roots)
+        if (root->active_in_hierarchy() && !root->destroyed()) capture_scene(*root, Mat4{}, camera);
+  }
+  const bool remakes = std::any_of(scene_meshes_.begin(), scene_meshes_.end(), [this](const platform::Mesh* m) {
+    const MeshBuffers* b = find_buffers(*m);
+    return !b || b->revision != m->revision();
+  });
+  if (remakes) {
+    flush();
+    catch_up();
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < scene_projections_.size(); ++i) {
+    const MeshBuffers* buffer = buffers(*scene_meshes_[i]);
+    if (!buffer) continue;
+    ProjectionDraw& p = scene_projections_[kept++];
+    p = scene_projections_[i];
+    p.mesh = static_cast<std::int32_t>(buffer - meshes_.data());
+    p.mesh_gen = buffer->gen;
+  }
+  scene_projections_.resize(kept);
+  if (batch().boxes.size() + scene_boxes_.size() > kBatchBoxes ||
+      batch().projections.size() + kept > kBatchProjections)
+    flush();
+
+  const Surface& s = surfaces_[static_cast<std::size_t>(index)];
+  Command& c = add_command(Command::kScene);
+  c.target = index;
+  c.target_gen = s.gen;
+  capture_camera(camera, c);
   const platform::Transform& t = camera.transform();
   const float aspect = camera.aspect > 0 ? camera.aspect : static_cast<float>(s.width) / static_cast<float>(s.height);
   const Mat4 view = Mat4::view(t.position(), t.rotation());
@@ -661,14 +699,11 @@ void CubemapGl::camera_render(const platform::Camera& camera) {
   std::copy(std::begin(vp.m), std::end(vp.m), c.view_projection);
   Batch& b = batch();
   c.first_box = static_cast<std::uint32_t>(b.boxes.size());
+  c.boxes = static_cast<std::uint32_t>(scene_boxes_.size());
   c.first_projection = static_cast<std::uint32_t>(b.projections.size());
-  if (Engine::has_current()) {
-    for (const auto& scene : Engine::current().world().scenes())
-      for (const platform::GameObject* root : scene->roots)
-        if (root->active_in_hierarchy() && !root->destroyed()) capture_scene(*root, Mat4{}, camera, b, c);
-  }
-  c.boxes = static_cast<std::uint32_t>(b.boxes.size()) - c.first_box;
-  c.projections = static_cast<std::uint32_t>(b.projections.size()) - c.first_projection;
+  c.projections = static_cast<std::uint32_t>(kept);
+  b.boxes.insert(b.boxes.end(), scene_boxes_.begin(), scene_boxes_.end());
+  b.projections.insert(b.projections.end(), scene_projections_.begin(), scene_projections_.end());
   capture_ = {index, -1};
 }
 
@@ -681,16 +716,11 @@ void CubemapGl::cube_face(const platform::Camera& camera, platform::RenderTextur
   c.target = index;
   c.target_gen = surfaces_[static_cast<std::size_t>(index)].gen;
   c.face = face;
-  c.clear = camera.clear_flags == platform::CameraClear::Nothing ? kClearNothing
-            : camera.clear_flags == platform::CameraClear::Depth ? kClearDepth
-                                                                  : kClearAll;
-  const platform::Color& bg = camera.background;
-  c.background[0] = bg.r, c.background[1] = bg.g, c.background[2] = bg.b, c.background[3] = bg.a;
+  capture_camera(camera, c);
   capture_ = {index, face};
 }
 
-void CubemapGl::capture_scene(const platform::GameObject& o, const Mat4& parent, const platform::Camera& camera,
-                              Batch& b, Command& c) {
+void CubemapGl::capture_scene(const platform::GameObject& o, const Mat4& parent, const platform::Camera& camera) {
   if (o.get_component<platform::RectTransform>()) return;  // widgets: no meshes under them
   const platform::Transform& t = o.transform();
   const Mat4 world = parent * Mat4::trs(t.local_position(), t.local_rotation(), t.local_scale());
@@ -701,19 +731,16 @@ void CubemapGl::capture_scene(const platform::GameObject& o, const Mat4& parent,
       const platform::Material* material = mesh->shared_material();
       if (shader_is(material, "Hidden/CubemapProjection")) {
         if (!mesh->mesh_data) continue;
-        const MeshBuffers* buffer = buffers(*mesh->mesh_data);
-        if (!buffer) continue;
         const platform::TextureRef cube = material->get_texture("_CubeStatic");
         const int cube_index = cube.render && cube.render->is_cube() ? find_index(cube.render.get()) : -1;
-        ProjectionDraw& p = b.projections.emplace_back();
+        ProjectionDraw& p = scene_projections_.emplace_back();
         std::memset(&p, 0, sizeof p);
         std::copy(std::begin(world.m), std::end(world.m), p.model);
-        p.mesh = static_cast<std::int32_t>(buffer - meshes_.data());
-        p.mesh_gen = buffer->gen;
         p.cube = cube_index;
         p.cube_gen = cube_index >= 0 ? surfaces_[static_cast<std::size_t>(cube_index)].gen : 0;
         p.square = decode_squares_ ? 1 : 0;
-        p.boxes_before = static_cast<std::uint32_t>(b.boxes.size()) - c.first_box;
+        p.boxes_before = static_cast<std::uint32_t>(scene_boxes_.size());
+        scene_meshes_.push_back(mesh->mesh_data.get());
         continue;
       }
       // Everything else as the window draws it: a lit box in its material's colour; glowing
@@ -726,7 +753,7 @@ void CubemapGl::capture_scene(const platform::GameObject& o, const Mat4& parent,
         emission = {g.r * amount, g.g * amount, g.b * amount};
         color = {color.r * 0.3f, color.g * 0.3f, color.b * 0.3f, color.a};
       }
-      BoxInstance& box = b.boxes.emplace_back();
+      BoxInstance& box = scene_boxes_.emplace_back();
       std::copy(std::begin(world.m), std::end(world.m), box.model);
       box.color[0] = color.r;
       box.color[1] = color.g;
@@ -740,7 +767,7 @@ void CubemapGl::capture_scene(const platform::GameObject& o, const Mat4& parent,
   }
   for (std::size_t i = 0; i < t.child_count(); ++i) {
     const platform::GameObject& child = t.child(i)->game_object();
-    if (child.active_in_hierarchy() && !child.destroyed()) capture_scene(child, world, camera, b, c);
+    if (child.active_in_hierarchy() && !child.destroyed()) capture_scene(child, world, camera);
   }
 }
 
@@ -817,19 +844,19 @@ void CubemapGl::draw_boxes(const Batch& b, std::uint32_t from, std::uint32_t to,
   }
 }
 
+const CubemapGl::MeshBuffers* CubemapGl::find_buffers(const platform::Mesh& mesh) const {
+  for (const MeshBuffers& m : meshes_)
+    if (m.key == &mesh) return &m;
+  return nullptr;
+}
+
 CubemapGl::MeshBuffers* CubemapGl::buffers(const platform::Mesh& mesh) {
-  MeshBuffers* b = nullptr;
-  for (MeshBuffers& m : meshes_)
-    if (m.key == &mesh) b = &m;
+  MeshBuffers* b = const_cast<MeshBuffers*>(find_buffers(mesh));
   if (b && b->revision == mesh.revision()) {
     b->last_used = frame_;
     return b;
   }
-  if (b) {
-    // Kept calls drawing the old mesh are drawn before it changes.
-    flush();
-    catch_up();
-  } else {
+  if (!b) {
     if (meshes_.size() == kMaxMeshes) return nullptr;
     meshes_.emplace_back();
     b = &meshes_.back();

@@ -156,8 +156,9 @@ class CubemapGl final : public RenderSink {
 
   Batch& batch() { return batches_[static_cast<std::size_t>(count_ % kKeptBatches)]; }
   Command& add_command(Command::Kind kind);
-  void capture_scene(const platform::GameObject& o, const Mat4& parent, const platform::Camera& camera, Batch& b,
-                     Command& c);
+  static void capture_camera(const platform::Camera& camera, Command& c);
+  /// Gathers what the camera sees of o and below into scene_boxes_ and scene_projections_.
+  void capture_scene(const platform::GameObject& o, const Mat4& parent, const platform::Camera& camera);
   /// Runs (or, as a repeat, leaves out) the calls kept so far.
   void flush();
   /// The images as the calls so far made them, repeats left out included.
@@ -186,7 +187,9 @@ class CubemapGl final : public RenderSink {
                     GLenum internal);
   void free_surface(Surface& s);
   void bind(const Target& t);
+  /// The mesh's buffers, made (or remade for a changed mesh) now; null when there is no room.
   MeshBuffers* buffers(const platform::Mesh& mesh);
+  const MeshBuffers* find_buffers(const platform::Mesh& mesh) const;
   GLuint cube_for_global(const char* name);
   void full_target_pass(GLuint program, GLuint texture, float inset, bool flip);
   void restore_state();
@@ -237,6 +240,10 @@ class CubemapGl final : public RenderSink {
   std::uint32_t next_gen_ = 0;  // surfaces and mesh buffers made so far
 
   Batch batches_[kKeptBatches];
+  // What the scene camera being kept sees, before it goes into the batch.
+  std::vector<BoxInstance> scene_boxes_;
+  std::vector<ProjectionDraw> scene_projections_;
+  std::vector<const platform::Mesh*> scene_meshes_;  // each projection's mesh
   std::uint64_t sigs_[kKeptSigs] = {};
   long count_ = 0;       // batches flushed so far; the one being kept is number count_
   long drawn_to_ = -1;   // the last batch whose images are on GL
