@@ -3,6 +3,7 @@
 #include "engine/render/cubemap_gl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -317,6 +318,21 @@ const PassUniforms& uniforms_of(GLuint program) {
 
 bool shader_is(const platform::Material* m, std::string_view name) {
   return m && m->shader() && m->shader()->name() == name;
+}
+
+// Whether p lies inside the unit box that `box` (an affine model matrix) places.
+bool contains(const Mat4& box, platform::Vec3 p) {
+  const float* m = box.m;  // by columns
+  const float a = m[0], b = m[4], c = m[8], d = m[1], e = m[5], f = m[9], g = m[2], h = m[6], i = m[10];
+  const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+  if (std::fabs(det) < 1e-12f) return false;
+  const float x = p.x - m[12], y = p.y - m[13], z = p.z - m[14];
+  // The box's own coordinates of p, by the inverse of the 3x3 part (its adjugate over det).
+  const float lx = ((e * i - f * h) * x - (b * i - c * h) * y + (b * f - c * e) * z) / det;
+  const float ly = (-(d * i - f * g) * x + (a * i - c * g) * y - (a * f - c * d) * z) / det;
+  const float lz = ((d * h - e * g) * x - (a * h - b * g) * y + (a * e - b * d) * z) / det;
+  constexpr float kInside = 0.5f - 1e-4f;  // on a face (or within rounding of one) counts as outside
+  return std::fabs(lx) < kInside && std::fabs(ly) < kInside && std::fabs(lz) < kInside;
 }
 
 bool complete(GLuint fbo) {
@@ -654,6 +670,8 @@ void CubemapGl::camera_render(const platform::Camera& camera) {
   scene_boxes_.clear();
   scene_projections_.clear();
   scene_meshes_.clear();
+  scene_eye_ = camera.transform().position();
+  scene_eye_is_point_ = !camera.orthographic;
   if (Engine::has_current()) {
     for (const auto& scene : Engine::current().world().scenes())
       for (const platform::GameObject* root : scene->roots)
@@ -753,6 +771,9 @@ void CubemapGl::capture_scene(const platform::GameObject& o, const Mat4& parent,
         emission = {g.r * amount, g.g * amount, g.b * amount};
         color = {color.r * 0.3f, color.g * 0.3f, color.b * 0.3f, color.a};
       }
+      // An eye inside a box sees only the backs of its faces, which are not drawn: the probe inside
+      // the vehicle's body does not see it, nor its paint fading.
+      if (scene_eye_is_point_ && contains(world, scene_eye_)) continue;
       BoxInstance& box = scene_boxes_.emplace_back();
       std::copy(std::begin(world.m), std::end(world.m), box.model);
       box.color[0] = color.r;

@@ -244,6 +244,8 @@ class CubemapGl final : public RenderSink {
   std::vector<BoxInstance> scene_boxes_;
   std::vector<ProjectionDraw> scene_projections_;
   std::vector<const platform::Mesh*> scene_meshes_;  // each projection's mesh
+  platform::Vec3 scene_eye_{};
+  bool scene_eye_is_point_ = false;  // a perspective camera: boxes around it show nothing
   std::uint64_t sigs_[kKeptSigs] = {};
   long count_ = 0;       // batches flushed so far; the one being kept is number count_
   long drawn_to_ = -1;   // the last batch whose images are on GL

@@ -718,6 +718,25 @@ TEST_F(ReflectionWindowTest, a_change_after_left_out_repeats_finds_the_images_ea
   }
 }
 
+// The probe sits inside the car: its body shows nothing to the faces (only the backs of its
+// sides), so a paint fading on it is no change to draw.
+TEST_F(ReflectionWindowTest, paint_fading_around_the_probe_leaves_the_repeats_undrawn) {
+  start("Showcase", std::filesystem::path(AMB_TEST_FIXTURES) / "window", 30);
+  platform::MeshRenderer* car = nullptr;
+  host_->engine().world().visit([&](platform::GameObject& o) {
+    if (o.name() == "Car") car = o.get_component<platform::MeshRenderer>();
+    return !car;
+  });
+  ASSERT_TRUE(car);
+  engine::CubemapGl& gl = *g_window->reflections();
+  const long skipped = gl.stats().skipped;
+  for (int i = 0; i < 20; ++i) {
+    car->material().set_color({0.1f + 0.04f * static_cast<float>(i), 0.1f, 0.1f, 1});
+    run(1);
+  }
+  EXPECT_EQ(gl.stats().skipped - skipped, 20);
+}
+
 TEST_F(ReflectionWindowTest, drawing_a_face_on_gl_allocates_nothing) {
   start("Showcase", std::filesystem::path(AMB_TEST_FIXTURES) / "window", 6);
   menu::CubemapController* c = probe();
