@@ -1,7 +1,7 @@
 // The explicit renders the game asks for (the garage's reflection cube: a scene face, copies through
-// the encode, blur, shadow and smoothing shaders, quads into cube faces), drawn on GL the moment they
-// are asked for; and the showcase materials (car paint reflecting the cubes, glowing lights) in the
-// window's camera passes.
+// the encode, blur, shadow and smoothing shaders, quads into cube faces), kept as they are asked for
+// and drawn on GL before the window's passes; and the showcase materials (car paint reflecting the
+// cubes, glowing lights) in the window's camera passes.
 #pragma once
 
 #include <cstdint>
@@ -119,7 +119,7 @@ class CubemapGl final : public RenderSink {
   // Each call is kept as plain data (targets resolved, the scene's boxes copied) and run when
   // something reads the images. The garage holds still most of the time: once the same batches of
   // calls come round again and again, every image they make is what it was a cycle ago, and a
-  // repeat is not drawn at all. Everything here is plain words, hashed as bytes.
+  // repeat is not drawn at all. Commands are plain 4-byte fields, zeroed when made, hashed as bytes.
   struct ProjectionDraw {  // a projection cube seen by a scene camera
     float model[16];
     std::int32_t mesh;     // index into meshes_
