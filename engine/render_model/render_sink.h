@@ -1,6 +1,7 @@
-// Where explicit renders go besides the record: the window's GL side draws each camera render,
+// Where explicit renders go besides the record: the window's GL side takes each camera render,
 // cube face, copy and quad the moment the game asks for it, with the scene, cameras and materials
-// exactly as they are then. Headless runs have no sink and only record.
+// exactly as they are then, and draws it before its own passes. Headless runs have no sink and only
+// record.
 #pragma once
 
 #include "engine/render_model/render_recorder.h"
