@@ -1385,22 +1385,20 @@ void CubemapGl::flush() {
       period_ = p;
       ++stats_.skipped;
     } else {
-      // The batch before must be on GL, as if none had been left out, before this one runs.
-      --count_;
-      catch_up();
-      ++count_;
+      catch_up_to(n - 1);  // the batch before as if none had been left out, then this one
       run(b);
       drawn_to_ = n;
     }
-    batch().commands.clear();
-    batch().boxes.clear();
-    batch().projections.clear();
+    // The next batch is kept where the oldest one was.
+    Batch& next = batch();
+    next.commands.clear();
+    next.boxes.clear();
+    next.projections.clear();
   }
   flush_held();
 }
 
-void CubemapGl::catch_up() {
-  const long last = count_ - 1;
+void CubemapGl::catch_up_to(long last) {
   if (drawn_to_ >= last) return;
   if (period_ <= 0) {  // nothing was left out
     drawn_to_ = last;

@@ -162,7 +162,9 @@ class CubemapGl final : public RenderSink {
   /// Runs (or, as a repeat, leaves out) the calls kept so far.
   void flush();
   /// The images as the calls so far made them, repeats left out included.
-  void catch_up();
+  void catch_up() { catch_up_to(count_ - 1); }
+  /// The images as batch `last` and those before it made them.
+  void catch_up_to(long last);
   void run(const Batch& b);
   static std::uint64_t sig(const Batch& b);
   /// The period with which the batches up to n repeat, settled; 0 if they do not.
