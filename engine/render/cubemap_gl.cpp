@@ -561,9 +561,8 @@ int CubemapGl::surface(const platform::RenderTexture& t) {
 }
 
 CubemapGl::Surface* CubemapGl::find_mutable(const void* key) {
-  for (Surface& s : surfaces_)
-    if (key && s.key == key) return &s;
-  return nullptr;
+  const int i = find_index(key);
+  return i < 0 ? nullptr : &surfaces_[static_cast<std::size_t>(i)];
 }
 
 void CubemapGl::note_read(Surface& s, float inset) {
@@ -582,9 +581,8 @@ bool CubemapGl::scissor_to_read_part(const Surface& s, float grow_x, float grow_
 }
 
 const CubemapGl::Surface* CubemapGl::find(const void* key) const {
-  for (const Surface& s : surfaces_)
-    if (key && s.key == key) return &s;
-  return nullptr;
+  const int i = find_index(key);
+  return i < 0 ? nullptr : &surfaces_[static_cast<std::size_t>(i)];
 }
 
 CubemapGl::Surface& CubemapGl::scratch_like(const Surface& s) {
@@ -922,6 +920,10 @@ void CubemapGl::full_target_pass(GLuint program, GLuint texture, float inset, bo
   glUniform1f(u.inset, inset);
   glUniform1i(u.flip, flip ? 1 : 0);
   glUniform1i(u.tex, 0);
+  draw_quad_from(texture);
+}
+
+void CubemapGl::draw_quad_from(GLuint texture) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
   glDisable(GL_DEPTH_TEST);
@@ -994,14 +996,7 @@ void CubemapGl::face_pass(const Pending& p, GLuint raw_texture, bool flip, int e
   if (!f) return;
   glUseProgram(f->program);
   glUniform1i(f->flip, flip ? 1 : 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, raw_texture);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glBindVertexArray(quad_vao_);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  draw_quad_from(raw_texture);
 }
 
 // s's texture is about to change: what still reads it runs first. An image already shown by a
@@ -1037,14 +1032,7 @@ void CubemapGl::blur_pass(Surface& s, bool across, int rounds, Surface* encode_i
     glUseProgram(f->program);
     glUniform1i(f->flip, 0);
     glUniform2f(f->step, across ? s.blur_step : 0.0f, across ? 0.0f : s.blur_step);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, s.color);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(quad_vao_);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    draw_quad_from(s.color);
   }
   glDisable(GL_SCISSOR_TEST);
   std::swap(out.color, s.color);

@@ -194,6 +194,8 @@ class CubemapGl final : public RenderSink {
   const MeshBuffers* find_buffers(const platform::Mesh& mesh) const;
   GLuint cube_for_global(const char* name);
   void full_target_pass(GLuint program, GLuint texture, float inset, bool flip);
+  /// One quad over the bound target, sampling texture (the bound program's pass).
+  void draw_quad_from(GLuint texture);
   void restore_state();
   /// Limits drawing into s to the part that is read, grown by what passes still to come reach
   /// around it (fractions of its sides); false when that is all of it.
